@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzzy/Fuzzy.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -42,8 +43,9 @@ class TIFuzzySet : public TInterfacedPersistent {
   TIFuzzyVariable* Variable() const noexcept { return FVariable; }
   void SetVariable(TIFuzzyVariable* Value);
   // Not counted: the parser (the engine) outlives its sets.
-  IFuzzyParser* Parser() const noexcept { return FParser; }
-  void SetParser(IFuzzyParser* Value) noexcept { FParser = Value; }
+  // Nil once the engine that parses and prints is being destroyed.
+  IFuzzyParser* Parser() const noexcept { return FParser.Get(); }
+  void SetParser(IFuzzyParser* Value) { FParser = Value; }
 
   // True when the set is one of its variable's own terms. The empty set (named SEmptyFuzzy) that
   // a variable keeps among its items is not a term: listings and plots leave it out.
@@ -157,7 +159,7 @@ class TIFuzzySet : public TInterfacedPersistent {
   IFuzzyVariable FVariableRef;  // set only while the set is not one of the variable's items
   bool FItem = false;
   int FPosition = 0;
-  IFuzzyParser* FParser = nullptr;
+  Weak<IFuzzyParser> FParser;
   bool FPlot = true;
   TFuzzySetType FSetType = fstPoints;
   double FInflection = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzzy/Fuzzy.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -38,8 +39,9 @@ class TIFuzzyVariable : public TInterfacedPersistent {
   double Threshold() const noexcept { return FThreshold; }
   void SetThreshold(double Value);
   // Not counted: the parser (the engine) outlives its variables.
-  IFuzzyParser* Parser() const noexcept { return FParser; }
-  void SetParser(IFuzzyParser* Value) noexcept { FParser = Value; }
+  // Nil once the engine that parses and prints is being destroyed.
+  IFuzzyParser* Parser() const noexcept { return FParser.Get(); }
+  void SetParser(IFuzzyParser* Value) { FParser = Value; }
 
   // --- items, in the order of their position numbers ---
   int TermCount() const noexcept { return static_cast<int>(FTerms.size()); }
@@ -88,7 +90,7 @@ class TIFuzzyVariable : public TInterfacedPersistent {
   double FTo = 1;
   std::string FUnits;
   double FThreshold = 0;
-  IFuzzyParser* FParser = nullptr;
+  Weak<IFuzzyParser> FParser;
   std::vector<IFuzzySet> FTerms;
   int FNextPosition = 0;
 };

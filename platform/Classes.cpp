@@ -80,6 +80,7 @@ TComponent::~TComponent() {
   }
   DestroyComponents();
   if (FOwner) FOwner->Remove(this);
+  if (FLifeLink) FLifeLink->End();
 }
 
 void TComponent::BeforeDestruction() {
@@ -91,8 +92,17 @@ void TComponent::BeforeDestruction() {
   if (FOwner) FOwner->RemoveComponent(this);
 }
 
+const Ref<TLifeLink>& TComponent::LifeLink() const {
+  if (!FLifeLink) {
+    FLifeLink = Ref<TLifeLink>(new TLifeLink);
+    if (Destroying()) FLifeLink->End();
+  }
+  return FLifeLink;
+}
+
 void TComponent::MarkDestroying() {
   FState.Include(csDestroying);
+  if (FLifeLink) FLifeLink->End();
   for (TComponent* C : FComponents) C->MarkDestroying();
 }
 

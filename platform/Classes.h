@@ -2,6 +2,7 @@
 // notification, bit sets and events.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -148,6 +149,27 @@ enum TOperation { opInsert, opRemove };
 enum TComponentStateItem { csLoading, csReading, csWriting, csDestroying, csDesigning, csUpdating };
 using TComponentState = TSet<TComponentStateItem>;
 
+// Whether a component still lives, shared with the weak handles to it (platform/Weak.h). The
+// component ends it when it starts to be destroyed; the handles keep it as long as they need it.
+class TLifeLink {
+ public:
+  TLifeLink() = default;
+  TLifeLink(const TLifeLink&) = delete;
+  TLifeLink& operator=(const TLifeLink&) = delete;
+
+  bool Alive() const noexcept { return FAlive.load(std::memory_order_acquire); }
+  void End() noexcept { FAlive.store(false, std::memory_order_release); }
+
+  void AddRef() const noexcept { FRefCount.fetch_add(1, std::memory_order_relaxed); }
+  void Release() const noexcept {
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+  }
+
+ private:
+  std::atomic<bool> FAlive{true};
+  mutable std::atomic<int32_t> FRefCount{0};
+};
+
 // A component: owned by another component, which frees it (last-first) when it is freed itself.
 // References between components are plain pointers kept safe by free notification: a component
 // registered with FreeNotification is told by Notification(Component, opRemove) that the
@@ -174,6 +196,10 @@ class TComponent : public TPersistent {
   // Asks Component to tell this one (and this one to tell Component) when it is freed.
   void FreeNotification(TComponent* Component);
   void RemoveFreeNotification(TComponent* Component);
+
+  // The component's life, for weak handles: made on first use, ended when the component starts
+  // to be destroyed (a link asked for after that is born ended).
+  const Ref<TLifeLink>& LifeLink() const;
 
   TComponentState ComponentState() const noexcept { return FState; }
   bool Destroying() const noexcept { return FState.Contains(csDestroying); }
@@ -209,6 +235,7 @@ class TComponent : public TPersistent {
   uint64_t FListenerRemovals = 0;
   bool FSiblingNotifications = true;
   std::vector<TComponent*> FFreeNotifies;
+  mutable Ref<TLifeLink> FLifeLink;
   TComponentState FState;
   // The teardown of BeforeDestruction has run (csDestroying alone also marks the components of
   // an owner that is going, before their own teardown).

@@ -35,7 +35,6 @@ int32_t ClampToInt32(double Value) {
   return static_cast<int32_t>(Value);
 }
 
-
 }  // namespace
 
 // --- construction and properties ------------------------------------------------------------
@@ -53,7 +52,7 @@ void TIEDefinedType::EndUpdate() {
 
 void TIEDefinedType::BindParser() {
   if (!FFuzzyType) return;
-  if (auto* P = dynamic_cast<IFuzzyParser*>(FReasoner)) FFuzzyType->SetParser(P);
+  if (auto* P = dynamic_cast<IFuzzyParser*>(FReasoner.Get())) FFuzzyType->SetParser(P);
 }
 
 void TIEDefinedType::SetReasoner(IReasoner* Value) {
@@ -538,7 +537,9 @@ IIEValue TIEDefinedType::CreateValidDefault(bool AsMultiSlot) {
 
 // --- copying and comparison -----------------------------------------------------------------
 
-IIEDefinedType TIEDefinedType::NewInstance() const { return NewRef<TIEDefinedType>(FReasoner); }
+IIEDefinedType TIEDefinedType::NewInstance() const {
+  return NewRef<TIEDefinedType>(FReasoner.Get());
+}
 
 IIEDefinedType TIEDefinedType::Clone() const {
   IIEDefinedType R = NewInstance();
@@ -626,7 +627,8 @@ std::string TIEDefinedType::GetValueToString(const IIEValue& Value) const {
 }
 
 std::string TIEDefinedType::GetToString() const {
-  return FReasoner ? FReasoner->PrettyPrint(*this) : DefinedTypePrettyPrint(*this);
+  IReasoner* R = FReasoner.Get();
+  return R ? R->PrettyPrint(*this) : DefinedTypePrettyPrint(*this);
 }
 
 // --- published properties -------------------------------------------------------------------

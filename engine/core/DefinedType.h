@@ -9,6 +9,7 @@
 
 #include "engine/core/IEValue.h"
 #include "fuzzy/Fuzzy.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -34,9 +35,9 @@ class TIEDefinedType : public TCloneable {
   ~TIEDefinedType() override;
 
   // --- properties ------------------------------------------------------------------------------
-  // The engine that owns the type (not counted). When it is also the fuzzy library's parser
-  // (IFuzzyParser) it is the fuzzy variable's parser.
-  IReasoner* Reasoner() const noexcept { return FReasoner; }
+  // The engine that owns the type (not counted; nil once that engine is being destroyed). When it
+  // is also the fuzzy library's parser (IFuzzyParser) it is the fuzzy variable's parser.
+  IReasoner* Reasoner() const noexcept { return FReasoner.Get(); }
   void SetReasoner(IReasoner* Value);
 
   TIETypes BaseTypes() const noexcept { return FBaseTypes; }
@@ -156,7 +157,7 @@ class TIEDefinedType : public TCloneable {
   std::string InvalidReason(const IIEValue& Value) const;
   IIEValue SingleDefault();
 
-  IReasoner* FReasoner;
+  Weak<IReasoner> FReasoner;
   TIETypes FBaseTypes = IESlotTypes;
   std::string FName = SImplicitDefinedType;
   std::string FComment;

@@ -279,6 +279,8 @@ inline constexpr const char* SFactTemplateInheritanceCorrupt =
 inline constexpr const char* STypeInheritanceCorrupt =
     "Defined types inheritance structure corrupted";
 inline constexpr const char* SNoSuchFunction = "Function is unimplemented or unassigned: %s";
+// A handle (call, template, type) used after the engine it belongs to was freed.
+inline constexpr const char* SEngineFreed = "The inference engine of %s has been freed";
 inline constexpr const char* STooFewArgs = "Too few arguments for %s";
 inline constexpr const char* STooManyArgs = "Too many arguments for %s";
 inline constexpr const char* SInvalidPtr =
@@ -345,8 +347,7 @@ inline constexpr const char* SExpectedDeffacts = "Expected \"( deffacts\"";
 inline constexpr const char* SMissingParentTemplate = "Missing name of parent template to extend";
 inline constexpr const char* SMissingTemplateType = "Missing name of type for fact template";
 inline constexpr const char* SUnknownTemplateType = "type name unknown or invalid: %s";
-inline constexpr const char* SExpectedTemplateClause =
-    "Expected \"(\", \"extends\", or \"is-a\"";
+inline constexpr const char* SExpectedTemplateClause = "Expected \"(\", \"extends\", or \"is-a\"";
 inline constexpr const char* SInvalidSlotQualifier = "Invalid slot qualifier: %s";
 inline constexpr const char* SFuzzySlotConstraint =
     "Invalid attempt to modify fuzzy type in fact template slot, fuzzy types cannot be modified";

@@ -189,7 +189,7 @@ void TSingletonsVector::Assign(TPersistent* Source) {
 }
 
 ISingletonsVector TSingletonsVector::Clone() const {
-  ISingletonsVector R = NewRef<TSingletonsVector>(FParser);
+  ISingletonsVector R = NewRef<TSingletonsVector>(FParser.Get());
   R->CopyFrom(*this);
   return R;
 }

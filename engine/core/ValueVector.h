@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/IEValue.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -83,8 +84,9 @@ class TSingletonsVector : public TCloneable {
   int IndexOfY(const IIEValue& Value) const { return FYValues->IndexOf(Value); }
   // Adds each pair of Other; the values are shared.
   void Append(const TSingletonsVector& Other);
-  ISingletonsParser* Parser() const noexcept { return FParser; }
-  void SetParser(ISingletonsParser* Value) noexcept { FParser = Value; }
+  // Nil once the engine that parses and prints is being destroyed.
+  ISingletonsParser* Parser() const noexcept { return FParser.Get(); }
+  void SetParser(ISingletonsParser* Value) { FParser = Value; }
 
   ISingletonsVector Clone() const;
   ICloneable CloneObject() const override { return Clone(); }
@@ -102,7 +104,7 @@ class TSingletonsVector : public TCloneable {
   void CopyFrom(const TSingletonsVector& Source);
   IValueVector FXValues;
   IValueVector FYValues;
-  ISingletonsParser* FParser;
+  Weak<ISingletonsParser> FParser;
 };
 
 // The printed form the engine gives a singletons vector: "((x y) (x y) )", empty without pairs.

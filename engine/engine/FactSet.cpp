@@ -162,7 +162,12 @@ std::string TFactSet::PrintFact(const TFact& Fact) const {
 
 int TFactSet::AddFact(const IFact& Fact) {
   if (!Fact) throw EIEException(SNoFactToAdd);
-  return FFacts.Add(PrintFact(*Fact), Fact);
+  // A fact of another engine's template (or of none now) is kept as text only: the set's engine
+  // reads it back against its own templates when it needs the fact.
+  TInferenceEngine* E = InferenceEngine();
+  const TFactTemplate* T = Fact->TemplatePtr();
+  const bool Keep = !E || (T && E->FactTemplates().Holds(T));
+  return FFacts.Add(PrintFact(*Fact), Keep ? Fact : IFact());
 }
 
 IFact TFactSet::GetFact(int Index) {

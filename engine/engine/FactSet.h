@@ -73,7 +73,9 @@ class TFactSet : public TComponent {
   // Takes a copy of Lines; with an engine every line is parsed, in order.
   void SetFacts(const std::vector<std::string>& Lines);
 
-  // Appends the fact's printed form as a line carrying the fact; the line's position.
+  // Appends the fact's printed form as a line, carrying the fact when its template is the
+  // engine's own (another engine's fact is read back from the line when needed); the line's
+  // position.
   int AddFact(const IFact& Fact);
   // The line's fact: the attached one, else parsed by the engine and attached; nil without
   // engine for an unparsed line.

@@ -474,7 +474,7 @@ void TFactTemplate::CopyFrom(const TFactTemplate& Source) {
   UpdateOrdered();
 }
 
-IFactTemplate TFactTemplate::Clone() const { return Clone(FOwner); }
+IFactTemplate TFactTemplate::Clone() const { return Clone(FOwner.Get()); }
 
 IFactTemplate TFactTemplate::Clone(TComponent* Owner) const {
   IFactTemplate R = NewRef<TFactTemplate>(Owner);

@@ -7,6 +7,7 @@
 
 #include "engine/core/DefinedType.h"
 #include "engine/core/IEValue.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -108,8 +109,10 @@ class TFactTemplate : public TCloneable {
                 const std::string& Name);
   ~TFactTemplate() override;
 
-  TComponent* Owner() const noexcept { return FOwner; }
-  IFactEngine* Engine() const noexcept { return FEngine; }
+  // The component that made the template and the engine it belongs to; both read nil once that
+  // component is being destroyed.
+  TComponent* Owner() const noexcept { return FOwner.Get(); }
+  IFactEngine* Engine() const noexcept { return FEngine.Get(); }
   const TIEName& TemplateName() const noexcept { return FTemplateName; }
   virtual void SetTemplateName(const TIEName& Value);
   const std::string& Comment() const noexcept { return FComment; }
@@ -181,8 +184,8 @@ class TFactTemplate : public TCloneable {
   void InvalidateNames() noexcept { FHashValid = false; }
   void InvalidateTypes() noexcept { FFuzzyValid = false; }
 
-  TComponent* FOwner;
-  IFactEngine* FEngine;
+  Weak<TComponent> FOwner;
+  Weak<IFactEngine> FEngine;
   TIEName FTemplateName;
   std::string FComment;
   bool FBackwardChaining = false;

@@ -108,7 +108,12 @@ void TFunctionCall::Unbind() {
 
 // --- executing ------------------------------------------------------------------------------
 
+void TFunctionCall::RaiseEngineFreed() const {
+  throw EIEException(Format(SEngineFreed, {FunCallToString(*this)}));
+}
+
 IIEValue TFunctionCall::Execute(TObject* Context) {
+  if (FReasoner.Lost()) RaiseEngineFreed();
   if (!FUserFunction) {
     IUserFunction F;
     if (!FReasoner || !FReasoner->ContainsUserFunction(FName, F) || !F)
@@ -124,6 +129,7 @@ IIEValue TFunctionCall::Execute(TObject* Context) {
 }
 
 IIEValue TFunctionCall::SimpleExecute(TIEContext* Context) {
+  if (FReasoner.Lost()) RaiseEngineFreed();
   if (!FUserFunction) RaiseIE(SNoSuchFunction, {FName});
   IIEValue Result;
   IUserFunction Function = FUserFunction;
@@ -165,7 +171,8 @@ int32_t TFunctionCall::GetHashCode() const {
 }
 
 std::string TFunctionCall::GetToString() const {
-  return FReasoner ? FReasoner->PrettyPrint(*this) : FunCallToString(*this);
+  IReasoner* R = FReasoner.Get();
+  return R ? R->PrettyPrint(*this) : FunCallToString(*this);
 }
 
 namespace {

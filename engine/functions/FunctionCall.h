@@ -8,6 +8,7 @@
 #include "engine/core/IEValue.h"
 #include "engine/functions/Reasoner.h"
 #include "engine/functions/UserFunction.h"
+#include "platform/Weak.h"
 
 namespace norvale {
 
@@ -20,6 +21,8 @@ class TFunctionCall : public TCloneable {
  public:
   TFunctionCall() = default;
   TFunctionCall(IReasoner* Reasoner, const TIEName& Name) : FReasoner(Reasoner), FName(Name) {}
+  TFunctionCall(const Weak<IReasoner>& Reasoner, const TIEName& Name)
+      : FReasoner(Reasoner), FName(Name) {}
   ~TFunctionCall() override;
 
   // --- arguments; each AddArgument returns the new argument's position ---
@@ -46,7 +49,8 @@ class TFunctionCall : public TCloneable {
   const std::vector<IIEValue>& Arguments() const noexcept { return FArguments; }
 
   // --- properties ---
-  IReasoner* Reasoner() const noexcept { return FReasoner; }
+  // The engine that finds the function; nil once that engine is being destroyed.
+  IReasoner* Reasoner() const noexcept { return FReasoner.Get(); }
   // The name as written; case-sensitive.
   const TIEName& Name() const noexcept { return FName; }
   const std::string& Comment() const noexcept { return FComment; }
@@ -61,7 +65,8 @@ class TFunctionCall : public TCloneable {
 
   // --- executing ---
   // Binds the function on first use (unknown names raise "Function is unimplemented or
-  // unassigned: %s") and calls it with this call and Context.
+  // unassigned: %s") and calls it with this call and Context. A call whose engine is gone raises
+  // "The inference engine of %s has been freed", bound or not.
   virtual IIEValue Execute(TObject* Context);
   // Calls the bound function; an Exception it raises comes back as "<name> error: <message>",
   // except the silent EAbort and a passed nesting limit (EIELimitError), which pass unchanged.
@@ -86,7 +91,9 @@ class TFunctionCall : public TCloneable {
   void CopyFrom(const TFunctionCall& Source);
   [[noreturn]] static void RaiseIndexError(int Index);
 
-  IReasoner* FReasoner = nullptr;
+  [[noreturn]] void RaiseEngineFreed() const;
+
+  Weak<IReasoner> FReasoner;
   std::vector<IIEValue> FArguments;
   IUserFunction FUserFunction;
   TIEName FName;

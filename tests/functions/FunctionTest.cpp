@@ -334,11 +334,16 @@ TEST(ComponentFunction, EngineRegistrationFollowsNameEngineAndLifetimes) {
   EXPECT_THROW(U->SetEngine(NotAnEngine), EInvalidCast);
   Free(NotAnEngine);
 
+  IFunCall Bound = NewCall(E2, "hi");
+  EXPECT_EQ(Bound->Execute(nullptr), FCNil);
   Free(U);
   EXPECT_EQ(E2->Names(), "");
   // The call stays bound to the inner function, whose component is gone.
-  EXPECT_EQ(MessageOf([&] { Call->Execute(nullptr); }),
+  EXPECT_EQ(MessageOf([&] { Bound->Execute(nullptr); }),
             "Function is unimplemented or unassigned: hi");
+  // The first call's engine is gone, and with it the call.
+  EXPECT_EQ(MessageOf([&] { Call->Execute(nullptr); }),
+            "The inference engine of (hi) has been freed");
   Free(E2);
 }
 
