@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 #include <istream>
+#include <iterator>
 #include <ostream>
 
 #include "engine/engine/FactSet.h"
@@ -144,6 +145,39 @@ void TInferenceEngine::LoadFromStream(std::istream& Stream) { Parse(Stream, true
 void TInferenceEngine::LoadFromFile(const std::string& FileName) {
   std::ifstream File = OpenInputFile(FileName);
   LoadFromStream(File);
+}
+
+// --- batch input -----------------------------------------------------------------------------
+
+bool TInferenceEngine::Batch(std::istream& Stream) {
+  std::string Text{std::istreambuf_iterator<char>(Stream), std::istreambuf_iterator<char>()};
+  TIETokenizerStream* Input = NewTokenizer(std::move(Text));
+  TIETokenizerStream* Previous = FBatchInput;
+  FBatchInput = Input;
+  // The caller's batch input comes back however the run ends; a line that read further lines
+  // of the input (a console read) leaves them out of the loop.
+  struct TRestore {
+    TInferenceEngine& Engine;
+    TIETokenizerStream* Input;
+    TIETokenizerStream* Previous;
+    ~TRestore() {
+      Engine.FBatchInput = Previous;
+      Free(Input);
+    }
+  } Restore{*this, Input, Previous};
+  while (!Input->AtEnd()) {
+    const int LineNumber = Input->LineNumber();
+    std::string Line = Input->GetLine();
+    TParseScope Scope(*this, std::move(Line));
+    Scope.Tokens().SetLineNumber(LineNumber);
+    Scope.Parser().Parse(true);
+  }
+  return true;
+}
+
+bool TInferenceEngine::Batch(const std::string& FileName) {
+  std::ifstream File = OpenInputFile(FileName);
+  return Batch(File);
 }
 
 // --- copying an engine ---------------------------------------------------------------------------

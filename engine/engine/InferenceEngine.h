@@ -479,6 +479,16 @@ class TInferenceEngine : public TComponent,
   virtual void PrintOut(const std::string& OutID, const std::string& Text);
   TPrintOutEvent OnPrintOut;
 
+  // --- batch input ---
+  // Runs the text of Stream line by line, each line parsed and executed on its own (errors name
+  // the line). While it runs it is the batch input; a batch run from a batch line uses its own
+  // and gives the caller's back when it ends, however it ends. True; a line's errors propagate.
+  virtual bool Batch(std::istream& Stream);
+  // The same for a file; a file that cannot be opened raises "Cannot open file %s".
+  bool Batch(const std::string& FileName);
+  // The batch input being run; nil when no batch runs.
+  TIETokenizerStream* BatchInput() const noexcept { return FBatchInput; }
+
   // A join found no fact for a pattern on a backward-chaining template.
   virtual void AskForGoal(TJoinNode& Node, TIEPattern& Pattern, TRule* Rule, const TIEToken& Token);
 
@@ -496,6 +506,7 @@ class TInferenceEngine : public TComponent,
   void ReplaceActivations();
 
   TIEParser* FParser = nullptr;
+  TIETokenizerStream* FBatchInput = nullptr;  // owned by the Batch call that runs it
   double FVersion = 2.0;
   TNestingLevel FExpressionNesting{0, 1000};
   TNestingLevel FParseNesting{0, 64};

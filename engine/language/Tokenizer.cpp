@@ -427,20 +427,27 @@ void TIEClipsStream::Clear() {
   FGapAt = 0;
 }
 
-void TIEClipsStream::DiscardUntilEOL() {
+void TIEClipsStream::DiscardUntilEOL() { GetLine(); }
+
+bool TIEClipsStream::AtEnd() const { return FCursor >= FExp.size() && FPos >= FInput.size(); }
+
+std::string TIEClipsStream::GetLine() {
   // Tokens read ahead are dropped: the line is read from where the last of them ended.
   if (FCursor < FExp.size()) {
     FExp.resize(FCursor);
     FExpComplete = true;
   }
   const size_t N = FInput.size();
+  const size_t Start = FPos;
   while (FPos < N && FInput[FPos] != '\r' && FInput[FPos] != '\n') ++FPos;
+  std::string Line = FInput.substr(Start, FPos - Start);
   if (FPos < N) {
     if (FInput[FPos] == '\r' && FPos + 1 < N && FInput[FPos + 1] == '\n') ++FPos;
     ++FPos;
     ++FLine;
   }
   FPendingStart = FPos;
+  return Line;
 }
 
 IStreamToken TIEClipsStream::MakeToken(const TToken& T) const {

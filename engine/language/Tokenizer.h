@@ -22,6 +22,11 @@ class TIETokenizerStream : public TObject {
   virtual void Clear() = 0;
   // Drops the rest of the current line.
   virtual void DiscardUntilEOL() = 0;
+  // The rest of the current line without its line end, which is consumed; tokens read ahead are
+  // dropped first, as by DiscardUntilEOL.
+  virtual std::string GetLine() = 0;
+  // Nothing is left to read: no token read ahead and no text.
+  virtual bool AtEnd() const = 0;
   // Discards tokens until the parentheses opened so far are closed or the input ends.
   virtual void MoveToNextConstruct() = 0;
   virtual IStreamToken NextToken() = 0;
@@ -65,6 +70,8 @@ class TIEClipsStream : public TIETokenizerStream {
 
   void Clear() override;
   void DiscardUntilEOL() override;
+  std::string GetLine() override;
+  bool AtEnd() const override;
   void MoveToNextConstruct() override;
   IStreamToken NextToken() override;
   void PutBackToken(const IStreamToken& Token) override;

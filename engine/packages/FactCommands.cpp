@@ -72,6 +72,9 @@ constexpr const char* SDoBackwardChainingComment =
     "of fact templates.  The command creates backward chaining templates to match the fact "
     "template arguments";
 constexpr const char* SLoadComment = "Loads the specified file into the inference engine";
+constexpr const char* SBatchComment =
+    "Allows batch processing of interactive commands by replacing standard input with the "
+    "contents of <filename>.  Returns TRUE if the file was successfully executed, FALSE otherwise";
 constexpr const char* SLoadFactsComment =
     "Loads the facts contained in the file specified by the <filename> argument";
 constexpr const char* SSaveComment =
@@ -480,6 +483,16 @@ void TLoadFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue&
   Result = FCTrue;
 }
 
+void TBatchFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "batch", SBatchComment, " <filename>", 1, 1);
+}
+
+void TBatchFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = EngineOf(Context).Batch(Argument(FunCall, 0, Context)->AsString()) ? FCTrue : FCFalse;
+}
+
 void TLoadFactsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "load-facts", SLoadFactsComment, " <filename>", 1, 1);
@@ -568,6 +581,7 @@ const bool Registered =
      RegisterClass<TDoBackwardChainingFunction, TIEUserFunction>("TDoBackwardChainingFunction"),
      RegisterClass<TLoadFunction, TIEUserFunction>("TLoadFunction"),
      RegisterClass<TLoadFactsFunction, TIEUserFunction>("TLoadFactsFunction"),
+     RegisterClass<TBatchFunction, TIEUserFunction>("TBatchFunction"),
      RegisterClass<TSaveFunction, TIEUserFunction>("TSaveFunction"),
      RegisterClass<TSaveFactsFunction, TIEUserFunction>("TSaveFactsFunction"),
      RegisterClass<TVersionFunction, TIEUserFunction>("TVersionFunction"),

@@ -18,11 +18,11 @@ void TStandardPackage::CreateFunctions() {
   TUserFunctionList& F = Functions();
   // The whole catalogue in its order. A name in a comment is a function whose group is still to
   // come: control flow and variables, the list functions and numeric comparisons, streams and
-  // files, and batch, which needs the engine's batch input.
+  // files.
   AddFunction<TAndFunction>(F);
   AddFunction<TAssertFunction>(F);
   AddFunction<TAssertStringFunction>(F);
-  // batch
+  AddFunction<TBatchFunction>(F);
   // bind
   AddFunction<TClearFunction>(F);
   // clear-storage

@@ -470,5 +470,49 @@ TEST_F(FactCommandsTest, SaveAndLoadFacts) {
   EXPECT_NE(EvalError("(load-facts \"/no/such/dir/facts.ief\")"), "<no exception>");
 }
 
+// A batch file runs line by line; a batch line may run another batch, which returns to the
+// caller's lines.
+TEST_F(FactCommandsTest, BatchRunsAFileLineByLine) {
+  const std::string Outer = TempFile("outer.bat"), Inner = TempFile("inner.bat");
+  std::ofstream(Inner) << "(assert (inner 1))\r\n(assert (inner 2))";
+  std::ofstream(Outer) << "(deftemplate p (slot x))\n"
+                          "(defrule r (p (x ?x)) => (assert (seen ?x)))\n"
+                          "\n"
+                          "(assert (p (x 1)))\n"
+                          "(batch " +
+                              Quoted(Inner) +
+                              ")\n"
+                              "(run)\n";
+  EXPECT_EQ(Eval("(batch " + Quoted(Outer) + ")"), "TRUE");
+  EXPECT_EQ(Facts(),
+            (std::vector<std::string>{"f-0 (Initial-Fact)", "f-1 (p (x 1))", "f-2 (inner 1 )",
+                                      "f-3 (inner 2 )", "f-4 (seen 1 )"}));
+  EXPECT_EQ(Engine->BatchInput(), nullptr);
+
+  // A missing file runs nothing and says which file.
+  EXPECT_EQ(EvalError("(batch \"/no/such/dir/x.bat\")"), "Cannot open file /no/such/dir/x.bat");
+}
+
+TEST_F(FactCommandsTest, BatchEndsCleanlyWhereALineStopsIt) {
+  const std::string Exit = TempFile("exit.bat"), Self = TempFile("self.bat"),
+                    Bad = TempFile("bad.bat");
+  std::ofstream(Exit) << "(assert (a))\n(exit)\n(assert (b))\n";
+  std::ofstream(Self) << "(batch " + Quoted(Self) + ")\n";
+  std::ofstream(Bad) << "(assert (a))\n\n(assert (b)\n(assert (c))\n";
+  // The silent abort ends the batch where it stands.
+  EXPECT_THROW(Eval("(batch " + Quoted(Exit) + ")"), EAbort);
+  EXPECT_EQ(Engine->BatchInput(), nullptr);
+  EXPECT_EQ(Facts(), (std::vector<std::string>{"f-0 (Initial-Fact)", "f-1 (a)"}));
+  // A batch that runs itself stops at the nesting limit, and the engine goes on.
+  EXPECT_NE(EvalError("(batch " + Quoted(Self) + ")"), "<no exception>");
+  EXPECT_EQ(Engine->BatchInput(), nullptr);
+  EXPECT_EQ(Eval("(assert (after))"), "<Fact-2>");
+  // A line that does not parse is reported with its line in the file.
+  Console.clear();
+  std::string Message = EvalError("(batch " + Quoted(Bad) + ")");
+  std::string Said = Message + "|" + Console;
+  EXPECT_NE(Said.find("line 3"), std::string::npos) << Said;
+}
+
 }  // namespace
 }  // namespace norvale
