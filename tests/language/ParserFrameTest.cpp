@@ -253,6 +253,8 @@ TEST_F(ParserFrameTest, ParsingValuesOfAType) {
   }
   EXPECT_EQ(test::MessageOf([&] { Engine->Parse("x", dtObject); }),
             "Unable to parse strings of dtObject at this time");
+  EXPECT_EQ(test::MessageOf([&] { Engine->Parse("x", dtFuzzy); }),
+            "Unable to parse strings of dtFuzzy at this time");
   EXPECT_EQ(test::MessageOf([&] { Engine->Parse("x", static_cast<TIEType>(25)); }),
             "Unable to parse strings of Unknown Type (25) at this time");
   EXPECT_THROW(Engine->Parse("4x", dtInteger), EConvertError);
