@@ -301,6 +301,7 @@ inline constexpr const char* SNoReadFunctionWarning =
     "function requires a blocking mechanism, \r\nsuch as ShowModal, or the use of threads";
 inline constexpr const char* SParseTypeError = "Unable to parse strings of %s at this time";
 inline constexpr const char* SSyntaxError = "Syntax Error: %s";
+inline constexpr const char* SIterationLimit = "%s loop passed the iteration limit of %s";
 inline constexpr const char* SMissingCatchStatement =
     "Missing catch or finally statement for try block";
 inline constexpr const char* SInvalidSubstrParameters =

@@ -720,6 +720,7 @@ int TInferenceEngine::Run(int MaxSteps) {
   TRestore<bool> Running(FRunning, true);
   BeginInference();
   while (!FAgenda->Empty() && !FHalted && FRulesFired < MaxSteps) {
+    CheckAbort();
     Lock();
     struct TUnlock {
       TInferenceEngine* E;

@@ -1,6 +1,7 @@
 // The inference engine component: every call from a host enters the system here.
 #pragma once
 
+#include <atomic>
 #include <iosfwd>
 #include <limits>
 #include <list>
@@ -246,6 +247,25 @@ class TInferenceEngine : public TComponent,
   void SetMaxParseDepth(int Value) noexcept { FParseNesting.Limit = Value; }
   int MaxCallDepth() const noexcept { return FCallNesting.Limit; }
   void SetMaxCallDepth(int Value) noexcept { FCallNesting.Limit = Value; }
+
+  // --- stopping a long evaluation ---
+  // Asks the evaluation in progress to stop: while and foreach iterations, deffunction calls and
+  // the run loop between firings look for the request and raise the silent abort (EAbort), which
+  // try does not catch. Safe to call from any thread and from a signal handler. The abort it
+  // causes uses the request up; one made while nothing runs stops the next evaluation that looks.
+  void RequestAbort() noexcept { FAbortRequested.store(true, std::memory_order_relaxed); }
+  bool AbortRequested() const noexcept { return FAbortRequested.load(std::memory_order_relaxed); }
+  void ClearAbortRequest() noexcept { FAbortRequested.store(false, std::memory_order_relaxed); }
+  // Raises EAbort when an abort is requested, using the request up.
+  void CheckAbort() {
+    if (FAbortRequested.load(std::memory_order_relaxed) &&
+        FAbortRequested.exchange(false, std::memory_order_relaxed))
+      throw EAbort();
+  }
+  // The passes one while or foreach loop may make before it raises EIELimitError; 0 (the
+  // default) for no limit.
+  int MaxIterations() const noexcept { return FMaxIterations; }
+  void SetMaxIterations(int Value) noexcept { FMaxIterations = Value < 0 ? 0 : Value; }
 
   // The parser's top-level loop over the whole text: constructs are registered, top-level calls
   // executed (with Execute) and results echoed on the console.
@@ -511,6 +531,9 @@ class TInferenceEngine : public TComponent,
   TNestingLevel FExpressionNesting{0, 1000};
   TNestingLevel FParseNesting{0, 64};
   TNestingLevel FCallNesting{0, 5000};
+  std::atomic<bool> FAbortRequested{false};
+  static_assert(std::atomic<bool>::is_always_lock_free, "RequestAbort must be signal-safe");
+  int FMaxIterations = 0;
   TTypeChecks FTypeChecks{tcStatic};
   TDuplicateConstructs FDuplicateConstructs = dcOverwrite;
   TConstructWatches FWatch;

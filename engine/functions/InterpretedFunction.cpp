@@ -62,6 +62,7 @@ void TInterpretedFunction::Call(const IFunCall& FunCall, TIEContext* Context, II
   TInferenceEngine* Engine = EngineOf(FunCall, Context);
   std::optional<TNestingGuard> Guard;
   if (Engine) {
+    Engine->CheckAbort();
     Guard.emplace(Engine->CallNesting());
     if (Guard->Exceeded()) throw EIELimitError(Format(SCallsNestedTooDeeply, {FunctionName()}));
   }

@@ -3,6 +3,7 @@
 #include "engine/engine/InferenceEngine.h"
 #include "engine/functions/InterpretedFunction.h"
 #include "engine/language/IEClipsParser.h"
+#include "engine/rete/IEContext.h"
 
 namespace norvale {
 
@@ -97,7 +98,23 @@ IFunCall TIEClipsParser::ParseFunCall() {
 
 IIEValue TIEClipsParser::ParseNExecuteFunCall() {
   IFunCall Call = ParseFunCall();
-  return Call->Execute(FOwner ? FOwner->GlobalContext() : nullptr);
+  TIEContext* Global = FOwner ? FOwner->GlobalContext() : nullptr;
+  if (!Global) return Call->Execute(nullptr);
+  // A return at the top level ends the command: its value is the command's result, and the
+  // global context keeps no return state for the commands after it, however this one ends.
+  struct TClearReturn {
+    TIEContext* Context;
+    ~TClearReturn() {
+      if (Context->ReturnFlag()) Context->ClearReturnValue();
+    }
+  } Clear{Global};
+  IIEValue Result = Call->Execute(Global);
+  if (Global->ReturnFlag()) {
+    IIEValue Returned = Global->ReturnValue();
+    Global->ClearReturnValue();
+    Result = Returned ? Returned->Resolve(Global) : FCNil;
+  }
+  return Result;
 }
 
 // --- values, lists and pairs ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "engine/engine/InferenceEngine.h"
 #include "engine/functions/FunctionCall.h"
+#include "engine/packages/PackageSupport.h"
 #include "engine/packages/StandardPackage.h"
 #include "engine/rete/IEContext.h"
 #include "platform/TextStream.h"
@@ -11,6 +12,8 @@
 namespace norvale {
 
 namespace {
+
+using namespace packages;
 
 // The descriptions of the catalogue.
 constexpr const char* SAssertComment =
@@ -89,28 +92,6 @@ constexpr const char* SGenSymStarComment =
     "Returns a sequenced symbol of the form \"genX\" where X is an integer.  Repeated calls will "
     "return monotonically increasing values for X";
 constexpr const char* SGoalComment = "Goal seeker for ";
-
-void Describe(TIEUserFunction& F, const char* Name, const std::string& Comment,
-              const char* Synopsis, int Min, int Max) {
-  F.SetFunctionName(Name);
-  F.SetComment(Comment);
-  F.SetArgumentString(Synopsis);
-  F.SetMinArgumentCount(Min);
-  F.SetMaxArgumentCount(Max);
-}
-
-constexpr int Any = TIEUserFunction::NoArgumentLimit;
-
-// The engine of the call: the one that owns its evaluation context.
-TInferenceEngine& EngineOf(TIEContext* Context) {
-  TInferenceEngine* E = Context ? Context->Engine() : nullptr;
-  if (!E) throw EIEException(SUnknownEngine);
-  return *E;
-}
-
-IIEValue Argument(const IFunCall& FunCall, int Index, TIEContext* Context) {
-  return FunCall->GetArgument(Index)->Resolve(Context);
-}
 
 // The fact of the engine whose index the first argument gives; "No Such Fact" when none.
 IFact FactOfFirstArgument(TInferenceEngine& Engine, const IFunCall& FunCall, TIEContext* Context) {

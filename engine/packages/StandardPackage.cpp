@@ -23,9 +23,9 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TAssertFunction>(F);
   AddFunction<TAssertStringFunction>(F);
   AddFunction<TBatchFunction>(F);
-  // bind
+  AddFunction<TBindFunction>(F);
   AddFunction<TClearFunction>(F);
-  // clear-storage
+  AddFunction<TClearStorageFunction>(F);
   // close
   AddFunction<TDoBackwardChainingFunction>(F);
   // dribble-on
@@ -35,9 +35,9 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TEqStarFunction>(F);
   // =
   AddFunction<TExitFunction>(F);
-  // __get-var
-  // fetch
-  // foreach
+  AddFunction<TExtractGlobalFunction>(F);
+  AddFunction<TFetchFunction>(F);
+  AddFunction<TForEachFunction>(F);
   // format
   AddFunction<TGenSymStarFunction>(F);
   AddFunction<TGetFactDuplicationFunction>(F);
@@ -45,7 +45,7 @@ void TStandardPackage::CreateFunctions() {
   // >
   // >=
   AddFunction<THaltFunction>(F);
-  // if
+  AddFunction<TIfFunction>(F);
   AddFunction<TLoadFunction>(F);
   AddFunction<TLoadFactsFunction>(F);
   // <
@@ -65,18 +65,18 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TResetFunction>(F);
   AddFunction<TRetractFunction>(F);
   AddFunction<TRetractStringFunction>(F);
-  // return
+  AddFunction<TReturnFunction>(F);
   AddFunction<TRunFunction>(F);
   AddFunction<TSaveFunction>(F);
   AddFunction<TSaveFactsFunction>(F);
   AddFunction<TSetFactDuplicationFunction>(F);
-  // store
-  // try
-  // throw
+  AddFunction<TStoreFunction>(F);
+  AddFunction<TTryFunction>(F);
+  AddFunction<TThrowFunction>(F);
   AddFunction<TUnwatchFunction>(F);
   AddFunction<TVersionFunction>(F);
   AddFunction<TWatchFunction>(F);
-  // while
+  AddFunction<TWhileFunction>(F);
   // create$
   // delete$
   // explode$

@@ -2,8 +2,9 @@
 // normally carries. Its functions live in one file per group:
 //   FactCommands.cpp    facts and engine commands (assert, retract, modify, run, watch, load, ...)
 //   LogicFunctions.cpp  the Boolean connectives and the comparisons by type and value
-// Control flow and variables (if, while, bind, ...), the other list and comparison functions
-// (create$, =, >, ...) and streams and files (printout, open, ...) join them as further groups.
+//   ControlFunctions.cpp  control flow and variables (if, while, foreach, bind, try, store, ...)
+// The other list and comparison functions (create$, =, >, ...) and streams and files (printout,
+// open, ...) join them as further groups.
 //
 // Every function is a TIEUserFunction that sets its name, comment, synopsis and argument limits
 // in AfterConstruction and does its work in Call. "The engine" of a call is the engine of the
@@ -66,6 +67,19 @@ NORVALE_STANDARD_FUNCTION(TNotFunction)
 NORVALE_STANDARD_FUNCTION(TEqFunction)
 NORVALE_STANDARD_FUNCTION(TEqStarFunction)
 NORVALE_STANDARD_FUNCTION(TNeqFunction)
+
+// --- control flow and variables (ControlFunctions.cpp) ---
+NORVALE_STANDARD_FUNCTION(TIfFunction)
+NORVALE_STANDARD_FUNCTION(TWhileFunction)
+NORVALE_STANDARD_FUNCTION(TForEachFunction)
+NORVALE_STANDARD_FUNCTION(TBindFunction)
+NORVALE_STANDARD_FUNCTION(TReturnFunction)
+NORVALE_STANDARD_FUNCTION(TTryFunction)
+NORVALE_STANDARD_FUNCTION(TThrowFunction)
+NORVALE_STANDARD_FUNCTION(TStoreFunction)
+NORVALE_STANDARD_FUNCTION(TFetchFunction)
+NORVALE_STANDARD_FUNCTION(TClearStorageFunction)
+NORVALE_STANDARD_FUNCTION(TExtractGlobalFunction)
 
 #undef NORVALE_STANDARD_FUNCTION
 

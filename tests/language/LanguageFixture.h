@@ -1,7 +1,7 @@
 // An engine with console capture and test doubles of the few functions the language tests call
-// that no package of the engine provides yet (arithmetic, numeric comparisons, printout, bind, if,
-// return, two list functions). The engine's standard package supplies the rest (assert, exit,
-// gensym*, eq, and, ...).
+// that no package of the engine provides yet (arithmetic, numeric comparisons, printout, two list
+// functions). The engine's standard package supplies the rest (assert, exit, gensym*, eq, and,
+// if, bind, ...).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -100,33 +100,6 @@ class LanguageFixture : public ::testing::Test {
       }
       Engine->PrintOut(Call->GetArgument(0)->GetToString(), Text);
       return FCNil;
-    });
-    AddRaw("bind", [](const IFunCall& Call, TIEContext* Context) {
-      IIEValue V = Call->GetArgument(1)->Resolve(Context);
-      Context->SetVariable(Call->GetArgument(0)->AsString(), V);
-      return V;
-    });
-    AddRaw("return", [](const IFunCall& Call, TIEContext* Context) {
-      Context->SetReturnValue(Call->GetArgument(0));
-      return Call->GetArgument(0);
-    });
-    AddRaw("if", [](const IFunCall& Call, TIEContext* Context) -> IIEValue {
-      const std::vector<IIEValue>& A = Call->Arguments();
-      if (A.size() < 2 || !A[1]->Equals(FCThen)) throw EIEException("Syntax Error: missing then");
-      size_t From = 2, To = A.size();
-      size_t Else = From;
-      while (Else < A.size() && !A[Else]->Equals(FCElse)) ++Else;
-      if (A[0]->Resolve(Context)->Equals(FCFalse)) {
-        From = Else + 1;
-      } else {
-        To = Else;
-      }
-      IIEValue Result = FCFalse;
-      for (size_t I = From; I < To; ++I) {
-        Result = A[I]->Resolve(Context);
-        if (Context->ReturnFlag()) return Context->ReturnValue();
-      }
-      return Result;
     });
     test::NewTriangleFunction()->AddReasoner(Engine);
     AddRaw("fail", [](const IFunCall& Call, TIEContext*) -> IIEValue {
