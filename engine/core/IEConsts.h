@@ -180,7 +180,9 @@ inline constexpr const char* SNullFact = "__NOT-OR-TEST-CE*";
 inline constexpr const char* SMultiSlotVar = "$?__var";
 inline constexpr const char* SSlotVar = "?__var";
 inline constexpr const char* SFunctionError = "%s error: %s";
-inline constexpr const char* CommentFormat = "%s";
+// The pattern of a built-in function's comment, formatted with the description and the function
+// name; a host may change it before engines are created.
+inline std::string CommentFormat = "%s";
 inline constexpr const char* SyntaxFormat = "     syntax: %s";
 inline constexpr const char* CLIPSSyntaxFormat = "(%s)";
 inline constexpr const char* SImplicitDefinedType = "implicit";

@@ -8,19 +8,26 @@
 #include "engine/functions/FunctionCall.h"
 #include "engine/functions/UserFunction.h"
 #include "engine/rete/IEContext.h"
+#include "platform/Format.h"
 
 namespace norvale::packages {
 
 inline constexpr int Any = TIEUserFunction::NoArgumentLimit;
 
-// Name, comment, synopsis and argument limits, in the order a function sets them.
-inline void Describe(TIEUserFunction& F, const char* Name, const std::string& Comment,
+// A built-in function's comment: CommentFormat applied to its description and its name.
+inline std::string FunctionComment(const std::string& Description, const TIEName& Name) {
+  return Format(CommentFormat, {Description, Name});
+}
+
+// Name, comment, synopsis and argument limits, in the order a function sets them (the maximum
+// before the minimum).
+inline void Describe(TIEUserFunction& F, const char* Name, const std::string& Description,
                      const char* Synopsis, int Min, int Max) {
   F.SetFunctionName(Name);
-  F.SetComment(Comment);
+  F.SetComment(FunctionComment(Description, Name));
   F.SetArgumentString(Synopsis);
-  F.SetMinArgumentCount(Min);
   F.SetMaxArgumentCount(Max);
+  F.SetMinArgumentCount(Min);
 }
 
 // The engine of the call: the one that owns its evaluation context.

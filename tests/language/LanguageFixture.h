@@ -1,7 +1,7 @@
-// An engine with console capture and test doubles of the few functions the language tests call
-// that no package of the engine provides yet (arithmetic, numeric comparisons, printout, two list
-// functions). The engine's standard package supplies the rest (assert, exit, gensym*, eq, and,
-// if, bind, ...).
+// Engines for tests that run knowledge-language text: EngineFixture with the engine's own
+// packages only, and LanguageFixture, which adds test doubles of the few functions the language
+// tests call that no package of the engine provides yet (arithmetic, numeric comparisons,
+// printout, two list functions) and a few of their own (fail, parse, tri).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,14 +16,14 @@
 
 namespace norvale::test {
 
-class LanguageFixture : public ::testing::Test {
+// An engine with its packages and console capture, and helpers that run knowledge-language text.
+class EngineFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine = NewObject<TInferenceEngine>(nullptr);
     Engine->OnPrintOut = [this](TObject*, const std::string&, const std::string& Text) {
       Console += Text;
     };
-    AddTestFunctions(Engine);
   }
   void TearDown() override { Free(Engine); }
 
@@ -46,6 +46,27 @@ class LanguageFixture : public ::testing::Test {
   std::string Eval(const std::string& Text) {
     IIEValue V = Engine->ParseNExecuteFunCall(Text);
     return V ? V->GetToString() : "<none>";
+  }
+  // The message of what evaluating Text raises.
+  std::string EvalError(const std::string& Text) {
+    try {
+      Eval(Text);
+    } catch (const Exception& E) {
+      return E.Message();
+    }
+    return "<no exception>";
+  }
+
+  TInferenceEngine* Engine = nullptr;
+  std::string Console;
+};
+
+// The engine of EngineFixture with the test doubles added.
+class LanguageFixture : public EngineFixture {
+ protected:
+  void SetUp() override {
+    EngineFixture::SetUp();
+    AddTestFunctions(Engine);
   }
 
  public:
@@ -111,10 +132,6 @@ class LanguageFixture : public ::testing::Test {
       return FCTrue;
     });
   }
-
- protected:
-  TInferenceEngine* Engine = nullptr;
-  std::string Console;
 };
 
 }  // namespace norvale::test

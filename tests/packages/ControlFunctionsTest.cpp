@@ -19,15 +19,6 @@ class ControlFunctionsTest : public test::LanguageFixture {
     Console.clear();
     LanguageFixture::SetUp();
   }
-  // The message of what evaluating Text raises.
-  std::string EvalError(const std::string& Text) {
-    try {
-      Eval(Text);
-    } catch (const Exception& E) {
-      return E.Message();
-    }
-    return "<no exception>";
-  }
 };
 
 TEST_F(ControlFunctionsTest, ResultsOfTheConnectivesAndTheControlFunctions) {

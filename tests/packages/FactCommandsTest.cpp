@@ -34,15 +34,6 @@ class FactCommandsTest : public test::LanguageFixture {
     for (const IFact& F : E->FactList()) R.push_back(F->GetToIDString());
     return R;
   }
-  // The message of what evaluating Text raises.
-  std::string EvalError(const std::string& Text) {
-    try {
-      Eval(Text);
-    } catch (const Exception& E) {
-      return E.Message();
-    }
-    return "<no exception>";
-  }
   // A file name in the temporary directory, removed after the test.
   std::string TempFile(const std::string& Name) {
     std::string F = (std::filesystem::temp_directory_path() /
