@@ -1,6 +1,7 @@
 #include "engine/core/IEValue.h"
 
 #include <cmath>
+#include <new>
 #include <limits>
 
 #include "engine/core/BindingInfo.h"
@@ -118,6 +119,67 @@ TIEValue::TIEValue(TObject* Object, bool Owned) : FType(dtObject) {
       C->FreeNotification(FNexus);
     }
   }
+}
+
+// --- the per-thread list of freed values --------------------------------------------------------
+
+namespace {
+
+// Under the address sanitizer every value goes back to the heap, where a use after free shows.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool KeepFreedValues = false;
+#else
+constexpr bool KeepFreedValues = true;
+#endif
+
+class TFreedValues {
+ public:
+  ~TFreedValues() {
+    FAlive = false;
+    while (FHead) {
+      TBlock* B = FHead;
+      FHead = B->Next;
+      ::operator delete(B);
+    }
+  }
+  void* Take() noexcept {
+    if (!FHead) return nullptr;
+    TBlock* B = FHead;
+    FHead = B->Next;
+    --FCount;
+    return B;
+  }
+  // False when the list is full or gone (a value freed while the thread ends).
+  bool Keep(void* Block) noexcept {
+    if (!FAlive || FCount >= Capacity) return false;
+    FHead = new (Block) TBlock{FHead};
+    ++FCount;
+    return true;
+  }
+
+ private:
+  struct TBlock {
+    TBlock* Next;
+  };
+  static constexpr int Capacity = 4096;
+  TBlock* FHead = nullptr;
+  int FCount = 0;
+  bool FAlive = true;
+};
+
+thread_local TFreedValues FreedValues;
+
+}  // namespace
+
+void* TIEValue::operator new(std::size_t Size) {
+  if (KeepFreedValues && Size == sizeof(TIEValue))
+    if (void* Block = FreedValues.Take()) return Block;
+  return ::operator new(Size);
+}
+
+void TIEValue::operator delete(void* Block, std::size_t Size) noexcept {
+  if (KeepFreedValues && Size == sizeof(TIEValue) && FreedValues.Keep(Block)) return;
+  ::operator delete(Block);
 }
 
 TIEValue::~TIEValue() {

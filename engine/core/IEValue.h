@@ -1,6 +1,7 @@
 // The value model: every datum the engine stores, matches, passes to functions or prints.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ class TIEValue : public TCloneable {
   explicit TIEValue(const TClassInfo* Class) noexcept : FType(dtClass) { FClass = Class; }
   ~TIEValue() override;
   void BeforeDestruction() override;
+
+  // Values come and go by the million in rule firings and loops: freed ones wait on a short
+  // per-thread list for the next one instead of going back to the heap.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   TIEType DType() const noexcept { return FType; }
   bool Is(TIETypes Types) const noexcept { return Types.Contains(FType); }
