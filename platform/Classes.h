@@ -142,7 +142,7 @@ class TPersistent : public TObject {
 };
 
 class TInterfacedPersistent : public TCountedBase<TPersistent> {};
-// A reference to any counted persistent object, where the design passes an untyped interface.
+// A reference to any counted persistent object, for callers that pass an untyped interface.
 using IUnknown = Ref<TInterfacedPersistent>;
 
 enum TOperation { opInsert, opRemove };

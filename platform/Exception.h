@@ -59,6 +59,40 @@ class EStreamError : public Exception {
   using Exception::Exception;
 };
 
+// Arithmetic errors: an integer division by zero, and the floating-point faults of a result that
+// is not a finite number. Catching EMathError catches them all.
+class EMathError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// An integer division or remainder by zero.
+class EDivByZero : public EMathError {
+ public:
+  explicit EDivByZero(std::string Message = "Division by zero") : EMathError(std::move(Message)) {}
+};
+
+// A floating-point division of a non-zero number by zero, or another pole (the logarithm of zero).
+class EZeroDivide : public EMathError {
+ public:
+  explicit EZeroDivide(std::string Message = "Floating point division by zero")
+      : EMathError(std::move(Message)) {}
+};
+
+// A floating-point operation without a real result (0 / 0, the square root of a negative number).
+class EInvalidOp : public EMathError {
+ public:
+  explicit EInvalidOp(std::string Message = "Invalid floating point operation")
+      : EMathError(std::move(Message)) {}
+};
+
+// A floating-point result too large to represent.
+class EOverflow : public EMathError {
+ public:
+  explicit EOverflow(std::string Message = "Floating point overflow")
+      : EMathError(std::move(Message)) {}
+};
+
 // "Cannot assign a %s to a %s": an assignment between unrelated classes.
 extern const char* const SAssignError;
 std::string AssignErrorMessage(const TPersistent* Source, const TPersistent* Dest);

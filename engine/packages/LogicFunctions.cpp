@@ -1,7 +1,9 @@
-// The standard package's Boolean connectives (and, or, not) and its comparisons by type and value
-// (eq, eq*, neq); the pattern compiler builds calls of all six. The numeric comparisons (=, <>,
-// >, >=, <, <=) and member join them here.
+// The standard package's Boolean connectives (and, or, not), its comparisons by type and value
+// (eq, eq*, neq, member) and its numeric comparisons (=, <>, >, >=, <, <=); the pattern compiler
+// builds calls of the first six. Every comparison evaluates its arguments in order and stops at the
+// first one that decides.
 #include "engine/functions/FunctionCall.h"
+#include "engine/packages/PackageSupport.h"
 #include "engine/packages/StandardPackage.h"
 #include "engine/rete/IEContext.h"
 #include "platform/TypeInfo.h"
@@ -10,12 +12,62 @@ namespace norvale {
 
 namespace {
 
+using namespace packages;
+
+constexpr const char* SAndComment =
+    "Returns TRUE if every argument evaluates to TRUE, FALSE otherwise";
+constexpr const char* SOrComment =
+    "Returns TRUE if any argument evaluates to TRUE, FALSE otherwise";
+constexpr const char* SNotComment =
+    "Returns TRUE if the argument evaluates to FALSE, otherwise it returns FALSE";
+constexpr const char* SEqComment =
+    "Returns TRUE if the first argument equals (in type and value) all of the following "
+    "arguments";
+constexpr const char* SEqStarComment =
+    "Returns TRUE if the first argument equals (in value) all of the following arguments.  Note "
+    "that the types may differ";
+constexpr const char* SNeqComment =
+    "Returns TRUE if the first argument equals none of the following arguments";
+constexpr const char* SEqualsComment =
+    "Returns TRUE if the first numeric argument equals all of the following numeric arguments";
+constexpr const char* SNotEqualsComment =
+    "Returns TRUE if the numeric first argument equals none of the following numeric arguments";
+constexpr const char* SGtComment =
+    "Returns TRUE if, for all arguments, argument n is greater than argument n + 1";
+constexpr const char* SGtOrEqComment =
+    "Returns TRUE if, for all arguments, argument n is greater than or equal to argument n + 1";
+constexpr const char* SLtComment =
+    "Returns TRUE if, for all arguments, argument n is less than argument n + 1";
+constexpr const char* SLtOrEqComment =
+    "Returns TRUE if, for all arguments, argument n is less than or equal to argument n + 1";
+constexpr const char* SMemberComment =
+    "Returns the index of the argument that matches the first argument, or FALSE if the first "
+    "argument is not found.  The index returned is 0-based";
+
+constexpr const char* SExpressions = " <expression> <expression>+";
+constexpr const char* SNumbers = " <numeric-expression> <numeric-expression>+";
+
 // The first argument against each further one, stopping at the first that Matches fails for.
-bool AllMatch(const IFunCall& FunCall, TIEContext* Context,
-              bool (*Matches)(const IIEValue& First, const IIEValue& Other)) {
-  IIEValue First = FunCall->GetArgument(0)->Resolve(Context);
-  for (int I = 1; I < FunCall->GetArgumentCount(); ++I)
-    if (!Matches(First, FunCall->GetArgument(I)->Resolve(Context))) return false;
+template <class TMatches>
+bool AllMatch(const IFunCall& FunCall, TIEContext* Context, TMatches Matches) {
+  const int Count = FunCall->GetArgumentCount();
+  IIEValue First = Argument(FunCall, 0, Context);
+  for (int I = 1; I < Count; ++I)
+    if (!Matches(First, Argument(FunCall, I, Context))) return false;
+  return true;
+}
+
+// The arguments read as numbers, in order. With Neighbours each one is compared with the one
+// before it, otherwise with the first; the first pair that Holds fails for ends the reading.
+template <class THolds>
+bool NumbersHold(const IFunCall& FunCall, TIEContext* Context, bool Neighbours, THolds Holds) {
+  const int Count = FunCall->GetArgumentCount();
+  double Previous = Argument(FunCall, 0, Context)->AsNumeric();
+  for (int I = 1; I < Count; ++I) {
+    const double X = Argument(FunCall, I, Context)->AsNumeric();
+    if (!Holds(Previous, X)) return false;
+    if (Neighbours) Previous = X;
+  }
   return true;
 }
 
@@ -30,11 +82,11 @@ IIEValue AndOr(const IFunCall& FunCall, TIEContext* Context, bool IsAnd) {
 
 }  // namespace
 
+// --- and, or, not -------------------------------------------------------------------------------
+
 void TAndFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("and");
-  SetComment("Returns TRUE if every argument evaluates to TRUE, FALSE otherwise");
-  SetArgumentString(" <expression>*");
+  Describe(*this, "and", SAndComment, " <expression>*", 0, Any);
 }
 
 void TAndFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -44,9 +96,7 @@ void TAndFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& 
 
 void TOrFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("or");
-  SetComment("Returns TRUE if any argument evaluates to TRUE, FALSE otherwise");
-  SetArgumentString(" <expression>*");
+  Describe(*this, "or", SOrComment, " <expression>*", 0, Any);
 }
 
 void TOrFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -56,11 +106,7 @@ void TOrFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
 
 void TNotFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("not");
-  SetComment("Returns TRUE if the argument evaluates to FALSE, otherwise it returns FALSE");
-  SetArgumentString(" <expression>");
-  SetMinArgumentCount(1);
-  SetMaxArgumentCount(1);
+  Describe(*this, "not", SNotComment, " <expression>", 1, 1);
 }
 
 void TNotFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -68,14 +114,11 @@ void TNotFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& 
   Result = BoolValue(FunCall->GetArgument(0)->Resolve(Context)->Equals(FCFalse));
 }
 
+// --- eq, eq*, neq, member -----------------------------------------------------------------------
+
 void TEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("eq");
-  SetComment(
-      "Returns TRUE if the first argument equals (in type and value) all of the following "
-      "arguments");
-  SetArgumentString(" <expression> <expression>+");
-  SetMinArgumentCount(1);
+  Describe(*this, "eq", SEqComment, SExpressions, 1, Any);
 }
 
 void TEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -86,12 +129,7 @@ void TEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
 
 void TEqStarFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("eq*");
-  SetComment(
-      "Returns TRUE if the first argument equals (in value) all of the following arguments.  "
-      "Note that the types may differ");
-  SetArgumentString(" <expression> <expression>+");
-  SetMinArgumentCount(1);
+  Describe(*this, "eq*", SEqStarComment, SExpressions, 1, Any);
 }
 
 void TEqStarFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -102,16 +140,98 @@ void TEqStarFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 
 void TNeqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
-  SetFunctionName("neq");
-  SetComment("Returns TRUE if the first argument equals none of the following arguments");
-  SetArgumentString(" <expression> <expression>*");
-  SetMinArgumentCount(1);
+  Describe(*this, "neq", SNeqComment, " <expression> <expression>*", 1, Any);
 }
 
 void TNeqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
   Result = BoolValue(AllMatch(FunCall, Context,
                               [](const IIEValue& A, const IIEValue& B) { return !A->Equals(B); }));
+}
+
+void TMemberFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "member", SMemberComment, " <to-find-expression> <expression>+", 2, Any);
+}
+
+void TMemberFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  const int Count = FunCall->GetArgumentCount();
+  IIEValue ToFind = Argument(FunCall, 0, Context);
+  for (int I = 1; I < Count; ++I)
+    if (ToFind->Equals(Argument(FunCall, I, Context))) {
+      Result = NewInteger(I - 1);
+      return;
+    }
+  Result = FCFalse;
+}
+
+// --- =, <>, >, >=, <, <= ------------------------------------------------------------------------
+
+void TEqualsFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "=", SEqualsComment, SNumbers, 1, Any);
+}
+
+void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, false, [](double First, double X) { return X == First; }));
+}
+
+void TNotEqualsFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "<>", SNotEqualsComment, " <numeric-expression> <numeric-expression>*", 1, Any);
+}
+
+void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, false, [](double First, double X) { return X != First; }));
+}
+
+void TGtFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, ">", SGtComment, SNumbers, 2, Any);
+}
+
+void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous > X; }));
+}
+
+void TGtOrEqFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, ">=", SGtOrEqComment, SNumbers, 2, Any);
+}
+
+void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous >= X; }));
+}
+
+void TLtFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "<", SLtComment, SNumbers, 2, Any);
+}
+
+void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous < X; }));
+}
+
+void TLtOrEqFunction::AfterConstruction() {
+  TIEUserFunction::AfterConstruction();
+  Describe(*this, "<=", SLtOrEqComment, SNumbers, 2, Any);
+}
+
+void TLtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
+  TIEUserFunction::Call(FunCall, Context, Result);
+  Result = BoolValue(
+      NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous <= X; }));
 }
 
 namespace {
@@ -121,7 +241,14 @@ const bool Registered = (RegisterClass<TAndFunction, TIEUserFunction>("TAndFunct
                          RegisterClass<TNotFunction, TIEUserFunction>("TNotFunction"),
                          RegisterClass<TEqFunction, TIEUserFunction>("TEqFunction"),
                          RegisterClass<TEqStarFunction, TIEUserFunction>("TEqStarFunction"),
-                         RegisterClass<TNeqFunction, TIEUserFunction>("TNeqFunction"), true);
+                         RegisterClass<TNeqFunction, TIEUserFunction>("TNeqFunction"),
+                         RegisterClass<TMemberFunction, TIEUserFunction>("TMemberFunction"),
+                         RegisterClass<TEqualsFunction, TIEUserFunction>("TEqualsFunction"),
+                         RegisterClass<TNotEqualsFunction, TIEUserFunction>("TNotEqualsFunction"),
+                         RegisterClass<TGtFunction, TIEUserFunction>("TGtFunction"),
+                         RegisterClass<TGtOrEqFunction, TIEUserFunction>("TGtOrEqFunction"),
+                         RegisterClass<TLtFunction, TIEUserFunction>("TLtFunction"),
+                         RegisterClass<TLtOrEqFunction, TIEUserFunction>("TLtOrEqFunction"), true);
 
 }  // namespace
 

@@ -17,8 +17,7 @@ void TStandardPackage::CreateFunctions() {
   TUserPackage::CreateFunctions();
   TUserFunctionList& F = Functions();
   // The whole catalogue in its order. A name in a comment is a function whose group is still to
-  // come: control flow and variables, the list functions and numeric comparisons, streams and
-  // files.
+  // come: streams and files.
   AddFunction<TAndFunction>(F);
   AddFunction<TAssertFunction>(F);
   AddFunction<TAssertStringFunction>(F);
@@ -33,7 +32,7 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TDuplicateFunction>(F);
   AddFunction<TEqFunction>(F);
   AddFunction<TEqStarFunction>(F);
-  // =
+  AddFunction<TEqualsFunction>(F);
   AddFunction<TExitFunction>(F);
   AddFunction<TExtractGlobalFunction>(F);
   AddFunction<TFetchFunction>(F);
@@ -42,18 +41,18 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TGenSymStarFunction>(F);
   AddFunction<TGetFactDuplicationFunction>(F);
   AddFunction<TGetSlotValueFunction>(F);
-  // >
-  // >=
+  AddFunction<TGtFunction>(F);
+  AddFunction<TGtOrEqFunction>(F);
   AddFunction<THaltFunction>(F);
   AddFunction<TIfFunction>(F);
   AddFunction<TLoadFunction>(F);
   AddFunction<TLoadFactsFunction>(F);
-  // <
-  // <=
-  // member
+  AddFunction<TLtFunction>(F);
+  AddFunction<TLtOrEqFunction>(F);
+  AddFunction<TMemberFunction>(F);
   AddFunction<TModifyFunction>(F);
   AddFunction<TNeqFunction>(F);
-  // <>
+  AddFunction<TNotEqualsFunction>(F);
   AddFunction<TNotFunction>(F);
   // open
   AddFunction<TOrFunction>(F);
@@ -77,19 +76,19 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TVersionFunction>(F);
   AddFunction<TWatchFunction>(F);
   AddFunction<TWhileFunction>(F);
-  // create$
-  // delete$
-  // explode$
-  // first$
-  // implode$
-  // insert$
-  // length$
-  // member$
-  // nth$
-  // replace$
-  // rest$
-  // subseq$
-  // subsetp
+  AddFunction<TCreateMFFunction>(F);
+  AddFunction<TDeleteMFFunction>(F);
+  AddFunction<TExplodeMFFunction>(F);
+  AddFunction<TFirstMFFunction>(F);
+  AddFunction<TImplodeMFFunction>(F);
+  AddFunction<TInsertMFFunction>(F);
+  AddFunction<TLengthMFFunction>(F);
+  AddFunction<TMemberMFFunction>(F);
+  AddFunction<TNthMFFunction>(F);
+  AddFunction<TReplaceMFFunction>(F);
+  AddFunction<TRestMFFunction>(F);
+  AddFunction<TSubSeqMFFunction>(F);
+  AddFunction<TSubSetpMFFunction>(F);
 }
 
 namespace {

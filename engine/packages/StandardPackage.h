@@ -1,10 +1,10 @@
 // The standard package: the knowledge language's basic commands, the package every engine
 // normally carries. Its functions live in one file per group:
 //   FactCommands.cpp    facts and engine commands (assert, retract, modify, run, watch, load, ...)
-//   LogicFunctions.cpp  the Boolean connectives and the comparisons by type and value
+//   LogicFunctions.cpp  the Boolean connectives and the comparisons (eq, =, >, member, ...)
 //   ControlFunctions.cpp  control flow and variables (if, while, foreach, bind, try, store, ...)
-// The other list and comparison functions (create$, =, >, ...) and streams and files (printout,
-// open, ...) join them as further groups.
+//   ListFunctions.cpp   the multifield functions (create$, nth$, delete$, subsetp, ...)
+// Streams and files (printout, open, ...) join them as a further group.
 //
 // Every function is a TIEUserFunction that sets its name, comment, synopsis and argument limits
 // in AfterConstruction and does its work in Call. "The engine" of a call is the engine of the
@@ -67,6 +67,15 @@ NORVALE_STANDARD_FUNCTION(TNotFunction)
 NORVALE_STANDARD_FUNCTION(TEqFunction)
 NORVALE_STANDARD_FUNCTION(TEqStarFunction)
 NORVALE_STANDARD_FUNCTION(TNeqFunction)
+NORVALE_STANDARD_FUNCTION(TMemberFunction)
+
+// --- numeric comparisons (LogicFunctions.cpp) ---
+NORVALE_STANDARD_FUNCTION(TEqualsFunction)
+NORVALE_STANDARD_FUNCTION(TNotEqualsFunction)
+NORVALE_STANDARD_FUNCTION(TGtFunction)
+NORVALE_STANDARD_FUNCTION(TGtOrEqFunction)
+NORVALE_STANDARD_FUNCTION(TLtFunction)
+NORVALE_STANDARD_FUNCTION(TLtOrEqFunction)
 
 // --- control flow and variables (ControlFunctions.cpp) ---
 NORVALE_STANDARD_FUNCTION(TIfFunction)
@@ -80,6 +89,21 @@ NORVALE_STANDARD_FUNCTION(TStoreFunction)
 NORVALE_STANDARD_FUNCTION(TFetchFunction)
 NORVALE_STANDARD_FUNCTION(TClearStorageFunction)
 NORVALE_STANDARD_FUNCTION(TExtractGlobalFunction)
+
+// --- multifield functions (ListFunctions.cpp) ---
+NORVALE_STANDARD_FUNCTION(TCreateMFFunction)
+NORVALE_STANDARD_FUNCTION(TDeleteMFFunction)
+NORVALE_STANDARD_FUNCTION(TExplodeMFFunction)
+NORVALE_STANDARD_FUNCTION(TFirstMFFunction)
+NORVALE_STANDARD_FUNCTION(TImplodeMFFunction)
+NORVALE_STANDARD_FUNCTION(TInsertMFFunction)
+NORVALE_STANDARD_FUNCTION(TLengthMFFunction)
+NORVALE_STANDARD_FUNCTION(TMemberMFFunction)
+NORVALE_STANDARD_FUNCTION(TNthMFFunction)
+NORVALE_STANDARD_FUNCTION(TReplaceMFFunction)
+NORVALE_STANDARD_FUNCTION(TRestMFFunction)
+NORVALE_STANDARD_FUNCTION(TSubSeqMFFunction)
+NORVALE_STANDARD_FUNCTION(TSubSetpMFFunction)
 
 #undef NORVALE_STANDARD_FUNCTION
 

@@ -336,15 +336,19 @@ TEST(Package, TheEnginesPackagesFollowPackages) {
   const std::string Names = E->UserFunctions().GetNamesToString();
   // A package of the application owned by the engine goes as well.
   NewObject<TTestPackage>(E);
-  E->SetPackages(E->Packages() - pStandard);
+  const TFunctionPackages All = E->Packages();
+  E->SetPackages(All - pStandard);
   EXPECT_EQ(Added, 1);
-  EXPECT_EQ(E->UserFunctions().Count(), 0);
   EXPECT_EQ(Call(E, "(eq a a)"), "Function is unimplemented or unassigned: eq");
-  E->SetPackages(E->Packages() + pStandard);
+  EXPECT_EQ(Call(E, "(str-length \"ab\")"), "2");
+  E->SetPackages({});
   EXPECT_EQ(Added, 2);
+  EXPECT_EQ(E->UserFunctions().Count(), 0);
+  E->SetPackages(All);
+  EXPECT_EQ(Added, 3);
   EXPECT_EQ(E->UserFunctions().GetNamesToString(), Names);
   E->SetPackages(E->Packages());  // unchanged: nothing happens
-  EXPECT_EQ(Added, 2);
+  EXPECT_EQ(Added, 3);
   // A rule's tests call the package's functions.
   E->Parse("(defrule r (a ?x&:(neq ?x 1)) => (assert (b ?x)))(assert (a 1) (a 2))", true);
   EXPECT_EQ(E->Run(), 1);

@@ -110,7 +110,7 @@ line")) (point nil) (point "a\\b")))",
   for (const char* Text : Corpus) ExpectFixedPoint(Text);
 }
 
-TEST(RoundTripTest, RulesPrintAsThePartGives) {
+TEST(RoundTripTest, RulesPrintInTheListingLayout) {
   std::vector<std::string> P = Printed("(defrule r (a ?x) => (printout t ?x crlf))", false);
   ASSERT_EQ(P.size(), 1u);
   EXPECT_EQ(P[0],

@@ -1,0 +1,170 @@
+// The comparisons of the standard package: by type and value (eq, neq, member), by value (eq*)
+// and numeric (=, <>, >, >=, <, <=); which arguments they compare and how far they evaluate.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "language/LanguageFixture.h"
+
+namespace norvale {
+namespace {
+
+constexpr int Any = TIEUserFunction::NoArgumentLimit;
+
+class ComparisonFunctionsTest : public test::EngineFixture {};
+
+TEST_F(ComparisonFunctionsTest, Results) {
+  struct {
+    const char* Call;
+    const char* Result;
+  } Cases[] = {
+      // eq compares type and value, eq* value only.
+      {"(eq 1 1.0)", "FALSE"},
+      {"(eq* 1 1.0)", "TRUE"},
+      {"(eq a \"a\")", "FALSE"},
+      {"(eq* a \"a\")", "TRUE"},
+      {"(eq a a a)", "TRUE"},
+      {"(eq a a b)", "FALSE"},
+      {"(eq x)", "TRUE"},
+      {"(eq* x)", "TRUE"},
+      {"(eq (create$ a b) (create$ a b))", "TRUE"},
+      {"(eq (create$ a b) (create$ b a))", "FALSE"},
+      {"(neq a b c)", "TRUE"},
+      {"(neq a b a)", "FALSE"},
+      {"(neq 1 1.0)", "TRUE"},
+      {"(neq x)", "TRUE"},
+      // = and <> compare every argument with the first, as numbers.
+      {"(= 1 1.0)", "TRUE"},
+      {"(= 1 1.0 \"1\" 1)", "TRUE"},
+      {"(= 1 1 2)", "FALSE"},
+      {"(= 0 nil)", "TRUE"},
+      {"(= 1)", "TRUE"},
+      {"(<> 1 2 3)", "TRUE"},
+      {"(<> 1 2 1)", "FALSE"},
+      {"(<> 1 2 2)", "TRUE"},
+      {"(<> 1 1.0)", "FALSE"},
+      {"(<> 1)", "TRUE"},
+      // The orderings compare neighbours.
+      {"(> 3 2 1)", "TRUE"},
+      {"(> 3 1 2)", "FALSE"},
+      {"(> 2 2)", "FALSE"},
+      {"(> 2.5 2)", "TRUE"},
+      {"(>= 2 2 1)", "TRUE"},
+      {"(>= 3 1 2)", "FALSE"},
+      {"(< 1 3 2)", "FALSE"},
+      {"(< 1 2 3)", "TRUE"},
+      {"(< -1 \"0\" 0.5)", "TRUE"},
+      {"(<= 1 1 2)", "TRUE"},
+      {"(<= 1 3 2)", "FALSE"},
+      {"(<= 2 1)", "FALSE"},
+      // member counts among the arguments after the first, from 0.
+      {"(member b a b c)", "1"},
+      {"(member a a)", "0"},
+      {"(member z a b)", "FALSE"},
+      {"(member c a c c)", "1"},
+      {"(member 1 1.0 \"1\" 1)", "2"},
+      {"(member (create$ a) a (create$ a))", "1"},
+  };
+  for (const auto& C : Cases) {
+    std::string Got;
+    try {
+      Got = Eval(C.Call);
+    } catch (const Exception& E) {
+      Got = "raised " + E.Message();
+    }
+    EXPECT_EQ(Got, C.Result) << C.Call;
+  }
+}
+
+TEST_F(ComparisonFunctionsTest, Failures) {
+  struct {
+    const char* Call;
+    const char* Message;
+  } Cases[] = {
+      {"(> 1)", "Too few arguments for >"},
+      {"(>= 1)", "Too few arguments for >="},
+      {"(< 1)", "Too few arguments for <"},
+      {"(<= 1)", "Too few arguments for <="},
+      {"(member a)", "Too few arguments for member"},
+      {"(=)", "Too few arguments for ="},
+      {"(<>)", "Too few arguments for <>"},
+      {"(eq)", "Too few arguments for eq"},
+      {"(neq)", "Too few arguments for neq"},
+      {"(< 1 a)", "Not a numeric type.  Value (a) is a dtAtom type"},
+      {"(= x 1)", "Not a numeric type.  Value (x) is a dtAtom type"},
+      {"(> 2 (create$ 1))", "Not a numeric type.  Value (1 ) is a dtList type"},
+  };
+  for (const auto& C : Cases) EXPECT_EQ(EvalError(C.Call), C.Message) << C.Call;
+}
+
+// Each comparison stops at the first argument that decides: what follows is neither evaluated
+// nor read as a number.
+TEST_F(ComparisonFunctionsTest, EvaluationStopsAtTheFirstDecidingArgument) {
+  struct {
+    const char* Call;
+    const char* Result;
+    const char* Stored;
+  } Cases[] = {
+      {"(eq a b (store k x))", "FALSE", "nil"},  {"(eq a a (store k a))", "TRUE", "a"},
+      {"(eq* 1 2 (store k x))", "FALSE", "nil"}, {"(neq a a (store k x))", "FALSE", "nil"},
+      {"(member a a (store k x))", "0", "nil"},  {"(= 1 2 (store k x))", "FALSE", "nil"},
+      {"(<> 1 1 (store k x))", "FALSE", "nil"},  {"(> 3 1 2 (store k x))", "FALSE", "nil"},
+      {"(> 3 2 (store k 1))", "TRUE", "1"},      {"(< 2 1 not-a-number)", "FALSE", "nil"},
+      {"(>= 1 2 not-a-number)", "FALSE", "nil"}, {"(<= 2 1 not-a-number)", "FALSE", "nil"},
+  };
+  for (const auto& C : Cases) {
+    Eval("(clear-storage)");
+    EXPECT_EQ(Eval(C.Call), C.Result) << C.Call;
+    IIEValue Stored = Engine->ParseNExecuteFunCall("(fetch k)");
+    EXPECT_EQ(Stored->Equals(FCNil) ? "nil" : Stored->GetToString(), C.Stored) << C.Call;
+  }
+}
+
+// The comparisons work where rules use them: in tests of the left-hand side.
+TEST_F(ComparisonFunctionsTest, InRuleTests) {
+  Engine->Parse(
+      "(deftemplate reading (slot v))"
+      "(defrule in-range (reading (v ?v)) (test (<= 10 ?v 20)) (test (<> ?v 15)) =>"
+      "  (store last ?v))"
+      "(assert (reading (v 5)))"
+      "(assert (reading (v 15)))"
+      "(assert (reading (v 12.5)))"
+      "(assert (reading (v 25)))",
+      true);
+  EXPECT_EQ(Eval("(run)"), "1");
+  EXPECT_EQ(Eval("(fetch last)"), "12.5000");
+}
+
+TEST_F(ComparisonFunctionsTest, Metadata) {
+  const char* Numbers = " <numeric-expression> <numeric-expression>+";
+  struct {
+    const char* Name;
+    const char* Synopsis;
+    int Min;
+    int Max;
+  } Cases[] = {
+      {"eq", " <expression> <expression>+", 1, Any},
+      {"eq*", " <expression> <expression>+", 1, Any},
+      {"neq", " <expression> <expression>*", 1, Any},
+      {"=", Numbers, 1, Any},
+      {"<>", " <numeric-expression> <numeric-expression>*", 1, Any},
+      {">", Numbers, 2, Any},
+      {">=", Numbers, 2, Any},
+      {"<", Numbers, 2, Any},
+      {"<=", Numbers, 2, Any},
+      {"member", " <to-find-expression> <expression>+", 2, Any},
+  };
+  for (const auto& C : Cases) {
+    IUserFunction F = Engine->GetUserFunction(C.Name);
+    ASSERT_TRUE(F) << C.Name;
+    EXPECT_EQ(F->ArgumentString(), C.Synopsis) << C.Name;
+    EXPECT_EQ(F->MinArgumentCount(), C.Min) << C.Name;
+    EXPECT_EQ(F->MaxArgumentCount(), C.Max) << C.Name;
+  }
+  EXPECT_EQ(Engine->GetUserFunction("<>")->Comment(),
+            "Returns TRUE if the numeric first argument equals none of the following numeric "
+            "arguments");
+}
+
+}  // namespace
+}  // namespace norvale
