@@ -10,6 +10,9 @@
 namespace norvale {
 
 const char* const SAssignError = "Cannot assign a %s to a %s";
+const char* const SListIndexError = "List index out of bounds (%d)";
+
+void RaiseListIndexError(long long Index) { throw EListError(Format(SListIndexError, {Index})); }
 
 Exception::~Exception() = default;
 
@@ -118,7 +121,7 @@ void TComponent::NotifyFreeNotifies() {
 
 TComponent* TComponent::Components(int Index) const {
   if (Index < 0 || Index >= ComponentCount())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   return FComponents[Index];
 }
 

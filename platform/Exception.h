@@ -93,6 +93,10 @@ class EOverflow : public EMathError {
       : EMathError(std::move(Message)) {}
 };
 
+// "List index out of bounds (%d)": a position outside a list.
+extern const char* const SListIndexError;
+[[noreturn]] void RaiseListIndexError(long long Index);
+
 // "Cannot assign a %s to a %s": an assignment between unrelated classes.
 extern const char* const SAssignError;
 std::string AssignErrorMessage(const TPersistent* Source, const TPersistent* Dest);

@@ -327,7 +327,7 @@ void TGGraph::Unlist(TGGraphNode* Node) {
 
 TGGraphNode* TGGraph::Nodes(int Index) const {
   if (Index < 0 || Index >= NodeCount())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   return FNodes[static_cast<size_t>(Index)];
 }
 

@@ -300,7 +300,7 @@ namespace {
 
 void CheckIndex(int Index, size_t Count) {
   if (Index < 0 || static_cast<size_t>(Index) >= Count)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
 }
 
 template <class T>

@@ -15,7 +15,7 @@ void CheckChangeable(const TCloneable& List) {
 
 void TValueVector::CheckIndex(int Index, int Limit) const {
   if (Index < 0 || Index >= Limit)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
 }
 
 const IIEValue& TValueVector::Get(int Index) const {
@@ -275,7 +275,7 @@ void TValueHashTable::Clear() {
 
 const std::string& TValueHashTable::KeyByIndex(int Index) const {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   return FKeys[Index];
 }
 

@@ -26,7 +26,7 @@ struct TFlagGuard {
 
 void TFactSetFacts::Check(int Index) const {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
 }
 
 const std::string& TFactSetFacts::Strings(int Index) const {
@@ -57,7 +57,7 @@ int TFactSetFacts::Add(const std::string& Text, const IFact& Fact) {
 
 void TFactSetFacts::Insert(int Index, const std::string& Text, const IFact& Fact) {
   if (Index < 0 || Index > Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   FLines.insert(FLines.begin() + Index, TLine{Text, Fact});
 }
 

@@ -51,7 +51,7 @@ void TFactSets::Clear() {
 
 TFactSet* TFactSets::Items(int Index) const {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   return FItems[Index];
 }
 

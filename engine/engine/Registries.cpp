@@ -146,7 +146,7 @@ void TFacts::ClearIDs() {
 
 const IFact& TFacts::Items(int Index) const {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   return FSlots[SlotAt(Index)];
 }
 
@@ -280,7 +280,7 @@ int TFacts::Add(const IFact& Fact) {
 void TFacts::Insert(int Index, const IFact& Fact) {
   if (!Fact) return;
   if (Index < 0 || Index > Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   if (FInternal || !FEngine) {
     Store(Index, Fact, KeyOf(*Fact));
     return;

@@ -13,7 +13,7 @@ namespace norvale {
 TFunctionCall::~TFunctionCall() = default;
 
 void TFunctionCall::RaiseIndexError(int Index) {
-  throw EListError(Format("List index out of bounds (%d)", {Index}));
+  RaiseListIndexError(Index);
 }
 
 // --- arguments ------------------------------------------------------------------------------

@@ -27,7 +27,7 @@ TUserFunctionList::TUserFunctionList(TUserPackage* Package) : FPackage(Package) 
 
 void TUserFunctionList::CheckIndex(int Index, int Limit) const {
   if (Index < 0 || Index >= Limit)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
 }
 
 void TUserFunctionList::Notify(const IUserFunction& Function, TListNotification Action) {

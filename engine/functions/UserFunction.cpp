@@ -16,7 +16,7 @@ namespace norvale {
 
 void TBaseReasonerList::CheckIndex(int Index, int Limit) const {
   if (Index < 0 || Index >= Limit)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
 }
 
 int TBaseReasonerList::Add(IReasoner* Reasoner) {

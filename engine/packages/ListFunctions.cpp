@@ -66,11 +66,7 @@ constexpr const char* SRangeSynopsis =
 
 // The index error of a value vector, raised here where a position is checked before the vector
 // is touched.
-constexpr const char* SListIndexOutOfBounds = "List index out of bounds (%d)";
-
-[[noreturn]] void RaiseIndexError(int Index) {
-  throw EListError(Format(SListIndexOutOfBounds, {Index}));
-}
+[[noreturn]] void RaiseIndexError(int Index) { RaiseListIndexError(Index); }
 
 // The items of a list value, read where they are (Value must stay held while they are in use);
 // any other value raises the value model's "Not a list type" error.

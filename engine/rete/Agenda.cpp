@@ -74,7 +74,7 @@ int TActivationAgenda::IndexOf(const TActivation* A) const {
 
 TActivation* TActivationAgenda::Activations(int Index) const {
   if (Index < 0 || Index >= FCount)
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   for (const auto& [Salience, G] : FGroups) {
     if (Index >= G.Count) {
       Index -= G.Count;

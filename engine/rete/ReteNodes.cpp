@@ -671,7 +671,7 @@ TPatternMatchTerminalNode::~TPatternMatchTerminalNode() { FastClear(); }
 
 TActivation* TPatternMatchTerminalNode::GetActivation(int Index) const {
   if (Index < 0 || Index >= GetActivationCount())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   TActivation* A = FFirst;
   while (Index-- > 0) A = A->FNodeNext;
   return A;

@@ -24,7 +24,7 @@ int TRulePatternList::Add(TIEPattern* Pattern) {
 
 void TRulePatternList::Insert(int Index, TIEPattern* Pattern) {
   if (Index < 0 || Index > Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   FItems.insert(FItems.begin() + Index, Pattern);
   FRule->PatternNotification(Pattern, true);
 }
@@ -37,7 +37,7 @@ int TRulePatternList::Remove(TIEPattern* Pattern) {
 
 void TRulePatternList::Delete(int Index) {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   TIEPattern* P = FItems[Index];
   FItems.erase(FItems.begin() + Index);
   FRule->PatternNotification(P, false);
@@ -72,7 +72,7 @@ int TRuleActionList::Add(const IFunCall& Call) {
 
 void TRuleActionList::Insert(int Index, const IFunCall& Call) {
   if (Index < 0 || Index > Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   FItems.insert(FItems.begin() + Index, Call);
   FRule->ActionNotification();
 }
@@ -85,7 +85,7 @@ int TRuleActionList::Remove(const IFunCall& Call) {
 
 void TRuleActionList::Delete(int Index) {
   if (Index < 0 || Index >= Count())
-    throw EListError(Format("List index out of bounds (%d)", {Index}));
+    RaiseListIndexError(Index);
   FItems.erase(FItems.begin() + Index);
   FRule->ActionNotification();
 }

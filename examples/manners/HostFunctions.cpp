@@ -1,7 +1,6 @@
 #include "examples/manners/HostFunctions.h"
 
 #include <cstdint>
-#include <limits>
 #include <utility>
 #include <vector>
 
@@ -129,33 +128,6 @@ class TRetractFactFunction : public THostFunction {
   }
 };
 
-class TPlusFunction : public THostFunction {
- public:
-  TPlusFunction() : THostFunction("+", " <number-expression>+", 1, NoArgumentLimit) {}
-
- protected:
-  void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override {
-    TIEUserFunction::Call(FunCall, Context, Result);
-    int64_t IntegerSum = 0;
-    double FloatSum = 0;
-    bool Integers = true;
-    for (const IIEValue& A : FunCall->Arguments()) {
-      IIEValue V = A->Resolve(Context);
-      if (Integers && V->DType() == dtInteger) {
-        IntegerSum += V->AsInteger();
-        if (IntegerSum > std::numeric_limits<int32_t>::max() ||
-            IntegerSum < std::numeric_limits<int32_t>::min())
-          throw EIEException("Integer overflow");
-      } else {
-        if (Integers) FloatSum = static_cast<double>(IntegerSum);
-        Integers = false;
-        FloatSum += V->AsNumeric();
-      }
-    }
-    Result = Integers ? NewInteger(static_cast<int32_t>(IntegerSum)) : NewFloat(FloatSum);
-  }
-};
-
 class TPrintOutFunction : public THostFunction {
  public:
   TPrintOutFunction() : THostFunction("printout", " <router> <expression>*", 1, NoArgumentLimit) {}
@@ -180,26 +152,13 @@ class TPrintOutFunction : public THostFunction {
   }
 };
 
-class THaltFunction : public THostFunction {
- public:
-  THaltFunction() : THostFunction("halt", "", 0, 0) {}
-
- protected:
-  void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override {
-    TIEUserFunction::Call(FunCall, Context, Result);
-    EngineOf(Context).Halt();
-    Result = FCNil;
-  }
-};
-
 }  // namespace
 
 void AddHostFunctions(TInferenceEngine* Engine) {
   for (IUserFunction F :
        {IUserFunction(NewRef<TAssertSlotsFunction>()),
         IUserFunction(NewRef<TModifySlotsFunction>()),
-        IUserFunction(NewRef<TRetractFactFunction>()), IUserFunction(NewRef<TPlusFunction>()),
-        IUserFunction(NewRef<TPrintOutFunction>()), IUserFunction(NewRef<THaltFunction>())})
+        IUserFunction(NewRef<TRetractFactFunction>()), IUserFunction(NewRef<TPrintOutFunction>())})
     F->AddReasoner(Engine);
 }
 

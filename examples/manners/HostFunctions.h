@@ -1,6 +1,7 @@
 // The host's own action functions for rules built through the C++ API: asserting, modifying and
-// retracting facts, addition, console output and halting. Every argument is evaluated in the
-// context of the firing rule, so it may be a constant, a variable of the rule or a nested call.
+// retracting facts, and console output (arithmetic and halt come from the engine's packages).
+// Every argument is evaluated in the context of the firing rule, so it may be a constant, a
+// variable of the rule or a nested call.
 #pragma once
 
 #include <initializer_list>
@@ -18,10 +19,8 @@ namespace norvale {
 //                                                 retracted and asserted again, with a new ID)
 //   (retract-fact <fact-id> ...)                  retracts the facts; IDs no longer there are
 //                                                 skipped
-//   (+ <number> ...)                              the sum: an integer while every argument is one
 //   (printout <router> <item> ...)                the items, without separators, to the router;
 //                                                 the atom crlf ends a line
-//   (halt)                                        stops the run once this rule has fired
 void AddHostFunctions(TInferenceEngine* Engine);
 
 // A call of the function Name with Args, looked up through Engine at its first execution.

@@ -15,22 +15,13 @@
 
 namespace norvale::fuzz {
 
-// Functions whose calls cannot loop: without a conditional, recursion always ends at the call
-// limit.
+// The engine's own packages, with a limit on loop iterations so that no input runs for ever,
+// and stand-ins for what the fuzzed text needs beyond them.
 inline void AddFuzzFunctions(TInferenceEngine* Engine) {
+  Engine->SetMaxIterations(1000);
   auto Add = [&](const std::string& Name, test::TLambdaFunction::TBody Body) {
     NewRef<test::TLambdaFunction>(Name, std::move(Body))->AddReasoner(Engine);
   };
-  Add("+", [](const std::vector<IIEValue>& A, TIEContext*) {
-    double R = 0;
-    for (const IIEValue& V : A) R += V->AsNumeric();
-    return NewFloat(R);
-  });
-  Add("create$", [](const std::vector<IIEValue>& A, TIEContext*) {
-    IValueVector L = NewRef<TValueVector>();
-    for (const IIEValue& V : A) L->Add(V);
-    return NewList(L);
-  });
   Add("printout", [Engine](const std::vector<IIEValue>& A, TIEContext*) {
     std::string Text;
     for (size_t I = 1; I < A.size(); ++I) Text += A[I]->GetToString();

@@ -1,7 +1,6 @@
 // Engines for tests that run knowledge-language text: EngineFixture with the engine's own
-// packages only, and LanguageFixture, which adds test doubles of the few functions the language
-// tests call that no package of the engine provides yet (arithmetic, numeric comparisons,
-// printout, two list functions) and a few of their own (fail, parse, tri).
+// packages only, and LanguageFixture, which adds a test double of printout (console output
+// without the stream functions) and functions of the tests' own (fail, parse, tri).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,42 +71,9 @@ class LanguageFixture : public EngineFixture {
  public:
   // Registers the test doubles with Engine.
   static void AddTestFunctions(TInferenceEngine* Engine) {
-    auto Add = [&](const std::string& Name, TLambdaFunction::TBody Body) {
-      NewRef<TLambdaFunction>(Name, std::move(Body))->AddReasoner(Engine);
-    };
     auto AddRaw = [&](const std::string& Name, TCallFunction::TBody Body) {
       NewRef<TCallFunction>(Name, std::move(Body))->AddReasoner(Engine);
     };
-    auto Numeric = [](const std::vector<IIEValue>& Args, auto Op) -> IIEValue {
-      bool Float = false;
-      for (const IIEValue& A : Args) Float = Float || A->DType() == dtFloat;
-      double R = Args.empty() ? 0 : Args[0]->AsNumeric();
-      for (size_t I = 1; I < Args.size(); ++I) R = Op(R, Args[I]->AsNumeric());
-      return Float ? NewFloat(R) : NewInteger(static_cast<int32_t>(R));
-    };
-    Add("+", [=](const std::vector<IIEValue>& A, TIEContext*) {
-      return Numeric(A, [](double X, double Y) { return X + Y; });
-    });
-    Add("-", [=](const std::vector<IIEValue>& A, TIEContext*) {
-      return Numeric(A, [](double X, double Y) { return X - Y; });
-    });
-    Add("*", [=](const std::vector<IIEValue>& A, TIEContext*) {
-      return Numeric(A, [](double X, double Y) { return X * Y; });
-    });
-    Add("<=", [](const std::vector<IIEValue>& A, TIEContext*) {
-      return BoolValue(A.at(0)->AsNumeric() <= A.at(1)->AsNumeric());
-    });
-    Add("<", [](const std::vector<IIEValue>& A, TIEContext*) {
-      return BoolValue(A.at(0)->AsNumeric() < A.at(1)->AsNumeric());
-    });
-    Add("length$", [](const std::vector<IIEValue>& A, TIEContext*) {
-      return NewInteger(A.at(0)->AsList()->Count());
-    });
-    Add("create$", [](const std::vector<IIEValue>& A, TIEContext*) {
-      IValueVector L = NewRef<TValueVector>();
-      for (const IIEValue& V : A) L->Add(V);
-      return NewList(L);
-    });
     AddRaw("printout", [Engine](const IFunCall& Call, TIEContext* Context) {
       std::string Text;
       for (int I = 1; I < Call->GetArgumentCount(); ++I) {

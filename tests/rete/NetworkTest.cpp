@@ -25,10 +25,6 @@ class NetworkTest : public ::testing::Test {
       Log.push_back(Line);
       return FCTrue;
     });
-    Add(">", [](const IFunCall& C, TIEContext* Ctx) {
-      return BoolValue(C->GetArgument(0)->Resolve(Ctx)->AsNumeric() >
-                       C->GetArgument(1)->Resolve(Ctx)->AsNumeric());
-    });
   }
   void TearDown() override {
     Templates.clear();
