@@ -15,6 +15,7 @@
 #include "engine/packages/MathPackage.h"
 #include "engine/packages/MathSupport.h"
 #include "language/LanguageFixture.h"
+#include "packages/PackageTestSupport.h"
 #include "platform/Streaming.h"
 #include "platform/TypeInfo.h"
 
@@ -342,89 +343,68 @@ TEST_F(MathPackageTest, ThreadsShareTheGeneratorSafely) {
   EXPECT_TRUE(Together == Alone);
 }
 
-template <class TPackage>
-TPackage* PackageOf(TInferenceEngine* Engine) {
-  for (int I = 0; I < Engine->ComponentCount(); ++I)
-    if (auto* P = dynamic_cast<TPackage*>(Engine->Components(I))) return P;
-  return nullptr;
-}
-
 TEST_F(MathPackageTest, CatalogueInOrder) {
-  TMathPackage* P = PackageOf<TMathPackage>(Engine);
+  TMathPackage* P = test::PackageOf<TMathPackage>(Engine);
   ASSERT_TRUE(P);
   constexpr int Any = TIEUserFunction::NoArgumentLimit;
-  struct {
-    const char* Class;
-    const char* Name;
-    const char* Synopsis;
-    int Min, Max;
-    const char* Comment;
-  } Rows[] = {
-      {"TAbsFunction", "abs", " <numeric-expression>", 1, 1,
-       "Returns the absolute value of the argument"},
-      {"TIntegerDivideFunction", "div", " <integer-expression>+", 1, Any,
-       "Returns the value of the first argument integer divided (i.e., fractions are dropped) by "
-       "each of the subsequent arguments (arg0 div arg1 div arg2...)"},
-      {"TDivideFunction", "/", " <numeric-expression>+", 1, Any,
-       "Returns the value of the first argument divided by each of the subsequent arguments "
-       "(arg0 / arg1 / arg2...)"},
-      {"TExpFunction", "exp", " <numeric-expression>", 1, 1,
-       "Returns the value of e raised to the power of <numeric-expression>, where e is the base "
-       "of the natural logarithms"},
-      {"TExptFunction", "**", " <numeric-expression> <numeric-expression>", 2, 2,
-       "Returns the value of the first argument raised to the power of the second argument"},
-      {"TFloatFunction", "float", " <numeric-expression>", 1, 1,
-       "Returns the <numeric-argument> converted to type float"},
-      {"TIntegerFunction", "integer", " <numeric-expression>", 1, 1,
-       "Returns the <numeric-argument> converted to type integer"},
-      {"TLogFunction", "log", " <numeric-expression>", 1, 1,
-       "Returns the natural log of the <numeric-expression>"},
-      {"TLog10Function", "log10", " <numeric-expression>", 1, 1,
-       "Returns the log base 10 of the <numeric-expression>"},
-      {"TMaxFunction", "max", " <numeric-expression>+", 1, Any,
-       "Returns the value of the maximum or largest argument"},
-      {"TMinFunction", "min", " <numeric-expression>+", 1, Any,
-       "Returns the value of the minimum or smallest argument"},
-      {"TMinusFunction", "-", " <numeric-expression>+", 1, Any,
-       "Returns the value of the first argument minus each of the subsequent arguments (arg0 - "
-       "arg1 - arg2...)"},
-      {"TModFunction", "mod", " <integer-expression> <integer-expression>", 2, 2,
-       "Returns the value of the first argument MOD the second argument"},
-      {"TPiFunction", "PI", "", 0, 0, "Returns the value of PI"},
-      {"TPlusFunction", "+", " <numeric-expression>+", 0, Any,
-       "Returns a value that is the sum of all the arguments"},
-      {"TRandomFunction", "random", " [[<low-integer-expression>] <high-integer-expression>]", 0, 2,
-       "Returns a random number between <from-integer-expression> and "
-       "<to-integer-expression>.  If only one argument is specified, a number between 0 and the "
-       "<to-integer-expression> is returned.  If NO arguments are specified, a number between 0 "
-       "and 65535 is returned"},
-      {"TRandomizeFunction", "randomize", " [<seed-integer-expression> ]", 0, 1,
-       "Sets the random number generator seed.  If no argument is given, the seed is set "
-       "randomly from the system clock"},
-      {"TRoundFunction", "round", " <numeric-expression>", 1, 1,
-       "Returns the <numeric-argument> rounded to the nearest integer"},
-      {"TSeedFunction", "seed", " <integer-expression>", 1, 1,
-       "Sets the random number generator seed to the argument"},
-      {"TSqrtFunction", "sqrt", " <numeric-expression>", 1, 1,
-       "Returns the square root of the <numeric-expression>"},
-      {"TTimesFunction", "*", " <numeric-expression>+", 0, Any,
-       "Returns a value that is the product of all the arguments"},
-  };
-  ASSERT_EQ(P->Functions().Count(), static_cast<int>(std::size(Rows)));
-  for (int I = 0; I < P->Functions().Count(); ++I) {
-    const IUserFunction& F = P->Functions()[I];
-    EXPECT_EQ(F->ClassName(), Rows[I].Class) << I;
-    EXPECT_EQ(F->FunctionName(), Rows[I].Name) << I;
-    EXPECT_EQ(F->ArgumentString(), Rows[I].Synopsis) << Rows[I].Name;
-    EXPECT_EQ(F->MinArgumentCount(), Rows[I].Min) << Rows[I].Name;
-    EXPECT_EQ(F->MaxArgumentCount(), Rows[I].Max) << Rows[I].Name;
-    EXPECT_EQ(F->Comment(), Rows[I].Comment) << Rows[I].Name;
-    // Registered by class name: a new one by that name is the same function.
-    TObject* Made = TClassRegistry::Instance().Create(Rows[I].Class);
-    auto Copy = IUserFunction::Adopt(dynamic_cast<TIEUserFunction*>(Made));
-    ASSERT_TRUE(Copy) << Rows[I].Class;
-    EXPECT_EQ(Copy->FunctionName(), Rows[I].Name);
-  }
+  test::ExpectCatalogue(
+      *P,
+      {
+          {"TAbsFunction", "abs", " <numeric-expression>", 1, 1,
+           "Returns the absolute value of the argument"},
+          {"TIntegerDivideFunction", "div", " <integer-expression>+", 1, Any,
+           "Returns the value of the first argument integer divided (i.e., fractions are dropped) "
+           "by "
+           "each of the subsequent arguments (arg0 div arg1 div arg2...)"},
+          {"TDivideFunction", "/", " <numeric-expression>+", 1, Any,
+           "Returns the value of the first argument divided by each of the subsequent arguments "
+           "(arg0 / arg1 / arg2...)"},
+          {"TExpFunction", "exp", " <numeric-expression>", 1, 1,
+           "Returns the value of e raised to the power of <numeric-expression>, where e is the "
+           "base "
+           "of the natural logarithms"},
+          {"TExptFunction", "**", " <numeric-expression> <numeric-expression>", 2, 2,
+           "Returns the value of the first argument raised to the power of the second argument"},
+          {"TFloatFunction", "float", " <numeric-expression>", 1, 1,
+           "Returns the <numeric-argument> converted to type float"},
+          {"TIntegerFunction", "integer", " <numeric-expression>", 1, 1,
+           "Returns the <numeric-argument> converted to type integer"},
+          {"TLogFunction", "log", " <numeric-expression>", 1, 1,
+           "Returns the natural log of the <numeric-expression>"},
+          {"TLog10Function", "log10", " <numeric-expression>", 1, 1,
+           "Returns the log base 10 of the <numeric-expression>"},
+          {"TMaxFunction", "max", " <numeric-expression>+", 1, Any,
+           "Returns the value of the maximum or largest argument"},
+          {"TMinFunction", "min", " <numeric-expression>+", 1, Any,
+           "Returns the value of the minimum or smallest argument"},
+          {"TMinusFunction", "-", " <numeric-expression>+", 1, Any,
+           "Returns the value of the first argument minus each of the subsequent arguments (arg0 - "
+           "arg1 - arg2...)"},
+          {"TModFunction", "mod", " <integer-expression> <integer-expression>", 2, 2,
+           "Returns the value of the first argument MOD the second argument"},
+          {"TPiFunction", "PI", "", 0, 0, "Returns the value of PI"},
+          {"TPlusFunction", "+", " <numeric-expression>+", 0, Any,
+           "Returns a value that is the sum of all the arguments"},
+          {"TRandomFunction", "random", " [[<low-integer-expression>] <high-integer-expression>]",
+           0, 2,
+           "Returns a random number between <from-integer-expression> and "
+           "<to-integer-expression>.  If only one argument is specified, a number between 0 and "
+           "the "
+           "<to-integer-expression> is returned.  If NO arguments are specified, a number between "
+           "0 "
+           "and 65535 is returned"},
+          {"TRandomizeFunction", "randomize", " [<seed-integer-expression> ]", 0, 1,
+           "Sets the random number generator seed.  If no argument is given, the seed is set "
+           "randomly from the system clock"},
+          {"TRoundFunction", "round", " <numeric-expression>", 1, 1,
+           "Returns the <numeric-argument> rounded to the nearest integer"},
+          {"TSeedFunction", "seed", " <integer-expression>", 1, 1,
+           "Sets the random number generator seed to the argument"},
+          {"TSqrtFunction", "sqrt", " <numeric-expression>", 1, 1,
+           "Returns the square root of the <numeric-expression>"},
+          {"TTimesFunction", "*", " <numeric-expression>+", 0, Any,
+           "Returns a value that is the product of all the arguments"},
+      });
   // The comment goes through the shared pattern.
   const std::string Saved = CommentFormat;
   CommentFormat = "%s (%s)";
@@ -434,19 +414,9 @@ TEST_F(MathPackageTest, CatalogueInOrder) {
 
 // Streamed out and read back into an engine without the package, the functions work there.
 TEST_F(MathPackageTest, ThePackageStreamsOutAndIn) {
-  TMathPackage* P = PackageOf<TMathPackage>(Engine);
+  TMathPackage* P = test::PackageOf<TMathPackage>(Engine);
   ASSERT_TRUE(P);
-  std::ostringstream Out;
-  TWriter(Out).WriteComponent(P);
-
-  TInferenceEngine* Bare = NewObject<TInferenceEngine>(nullptr);
-  Bare->SetPackages({});
-  TMathPackage* Back = NewObject<TMathPackage>(Bare);
-  std::istringstream In(Out.str());
-  TReader(In).ReadComponent(Back);
-  ASSERT_EQ(Back->Functions().Count(), P->Functions().Count());
-  for (int I = 0; I < P->Functions().Count(); ++I)
-    EXPECT_EQ(Back->Functions()[I]->ClassName(), P->Functions()[I]->ClassName());
+  TInferenceEngine* Bare = test::StreamedIntoBareEngine(P);
   EXPECT_EQ(Bare->ParseNExecuteFunCall("(+ 1 (* 2 3) (div 9 2))")->GetToString(), "11");
   EXPECT_EQ(Bare->ParseNExecuteFunCall("(round (/ 5 2))")->GetToString(), "2.0000");
   Free(Bare);

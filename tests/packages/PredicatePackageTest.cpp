@@ -13,29 +13,15 @@
 #include "TestFunction.h"
 #include "engine/packages/PredicatePackage.h"
 #include "language/LanguageFixture.h"
+#include "packages/PackageTestSupport.h"
 #include "platform/Streaming.h"
 #include "platform/TypeInfo.h"
 
 namespace norvale {
 namespace {
 
-template <class TPackage>
-TPackage* PackageOf(TInferenceEngine* Engine) {
-  for (int I = 0; I < Engine->ComponentCount(); ++I)
-    if (auto* P = dynamic_cast<TPackage*>(Engine->Components(I))) return P;
-  return nullptr;
-}
-
-std::string Written(TComponent* C) {
-  std::ostringstream Out;
-  TWriter(Out).WriteComponent(C);
-  return Out.str();
-}
-
-void ReadInto(TComponent* C, const std::string& Text) {
-  std::istringstream In(Text);
-  TReader(In).ReadComponent(C);
-}
+using test::ReadInto;
+using test::Written;
 
 // Restores the shared comment pattern however a test ends.
 class TCommentFormatGuard {
@@ -157,36 +143,24 @@ TEST_F(PredicatePackageTest, TypeTestsAcceptExactlyTheirTypes) {
 }
 
 TEST_F(PredicatePackageTest, CatalogueInOrder) {
-  TPredicatePackage* P = PackageOf<TPredicatePackage>(Engine);
+  TPredicatePackage* P = test::PackageOf<TPredicatePackage>(Engine);
   ASSERT_TRUE(P);
-  struct {
-    const char* Class;
-    const char* Name;
-    const char* Synopsis;
-  } Rows[] = {
-      {"TEvenPFunction", "evenp", " <numeric-expression>"},
-      {"TOddPFunction", "oddp", " <numeric-expression>"},
-      {"TGetValueTypeFunction", "get-type", " <expression> "},
-      {"TVerifyTypePFunction", "lexemep", " <expression>"},
-      {"TVerifyTypePFunction", "numberp", " <expression>"},
-      {"TVerifyTypePFunction", "floatp", " <expression>"},
-      {"TVerifyTypePFunction", "fuzzyp", " <expression>"},
-      {"TVerifyTypePFunction", "integerp", " <expression>"},
-      {"TVerifyTypePFunction", "stringp", " <expression>"},
-      {"TVerifyTypePFunction", "symbolp", " <expression>"},
-      {"TVerifyTypePFunction", "multifieldp", " <expression>"},
-      {"TVerifyTypePFunction", "external-addressp", " <expression>"},
-      {"TVerifyTypePFunction", "objectp", " <expression>"},
-  };
-  ASSERT_EQ(P->Functions().Count(), static_cast<int>(std::size(Rows)));
-  for (int I = 0; I < P->Functions().Count(); ++I) {
-    const IUserFunction& F = P->Functions()[I];
-    EXPECT_EQ(F->ClassName(), Rows[I].Class) << I;
-    EXPECT_EQ(F->FunctionName(), Rows[I].Name) << I;
-    EXPECT_EQ(F->ArgumentString(), Rows[I].Synopsis) << Rows[I].Name;
-    EXPECT_EQ(F->MinArgumentCount(), 1) << Rows[I].Name;
-    EXPECT_EQ(F->MaxArgumentCount(), 1) << Rows[I].Name;
-  }
+  test::ExpectCatalogue(*P,
+                        {
+                            {"TEvenPFunction", "evenp", " <numeric-expression>", 1, 1},
+                            {"TOddPFunction", "oddp", " <numeric-expression>", 1, 1},
+                            {"TGetValueTypeFunction", "get-type", " <expression> ", 1, 1},
+                            {"TVerifyTypePFunction", "lexemep", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "numberp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "floatp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "fuzzyp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "integerp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "stringp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "symbolp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "multifieldp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "external-addressp", " <expression>", 1, 1},
+                            {"TVerifyTypePFunction", "objectp", " <expression>", 1, 1},
+                        });
   EXPECT_EQ(P->Functions()[0]->Comment(),
             "Returns TRUE if the argument is an even integer, FALSE otherwise");
   EXPECT_EQ(P->Functions()[1]->Comment(),
@@ -279,7 +253,7 @@ TEST_F(PredicatePackageTest, AssignCopiesTheSetAndTheMetadata) {
 // Streamed out and read back into a package of an engine without predicates, the type tests
 // keep their sets.
 TEST_F(PredicatePackageTest, ThePackageStreamsOutAndIn) {
-  TPredicatePackage* P = PackageOf<TPredicatePackage>(Engine);
+  TPredicatePackage* P = test::PackageOf<TPredicatePackage>(Engine);
   ASSERT_TRUE(P);
   const std::string Text = Written(P);
   // lexemep: its inherited data, then its set as one integer.
@@ -294,17 +268,7 @@ TEST_F(PredicatePackageTest, ThePackageStreamsOutAndIn) {
             std::string::npos)
       << Text;
 
-  TInferenceEngine* Bare = NewObject<TInferenceEngine>(nullptr);
-  Bare->SetPackages({});
-  TPredicatePackage* Back = NewObject<TPredicatePackage>(Bare);
-  ReadInto(Back, Text);
-  ASSERT_EQ(Back->Functions().Count(), P->Functions().Count());
-  for (int I = 0; I < P->Functions().Count(); ++I) {
-    EXPECT_EQ(Back->Functions()[I]->ClassName(), P->Functions()[I]->ClassName());
-    EXPECT_EQ(Back->Functions()[I]->FunctionName(), P->Functions()[I]->FunctionName());
-    EXPECT_EQ(Back->Functions()[I]->Comment(), P->Functions()[I]->Comment());
-  }
-  EXPECT_EQ(Written(Back), Text);
+  TInferenceEngine* Bare = test::StreamedIntoBareEngine(P);
   auto Run = [&](const std::string& Call) {
     IIEValue V = Bare->ParseNExecuteFunCall(Call);
     return V ? V->GetToString() : "<none>";

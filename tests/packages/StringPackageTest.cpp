@@ -11,6 +11,7 @@
 #include "TestFunction.h"
 #include "engine/packages/StringPackage.h"
 #include "language/LanguageFixture.h"
+#include "packages/PackageTestSupport.h"
 #include "platform/Streaming.h"
 #include "platform/TypeInfo.h"
 
@@ -196,42 +197,22 @@ TEST_F(StringPackageTest, ArgumentsAreEvaluatedInTheirOrder) {
   EXPECT_EQ(Notes, "x;0;9;");
 }
 
-template <class TPackage>
-TPackage* PackageOf(TInferenceEngine* Engine) {
-  for (int I = 0; I < Engine->ComponentCount(); ++I)
-    if (auto* P = dynamic_cast<TPackage*>(Engine->Components(I))) return P;
-  return nullptr;
-}
-
 TEST_F(StringPackageTest, CatalogueInOrder) {
-  TStringPackage* P = PackageOf<TStringPackage>(Engine);
+  TStringPackage* P = test::PackageOf<TStringPackage>(Engine);
   ASSERT_TRUE(P);
   constexpr int Any = TIEUserFunction::NoArgumentLimit;
-  struct {
-    const char* Class;
-    const char* Name;
-    const char* Synopsis;
-    int Min, Max;
-  } Rows[] = {
-      {"TLowerCaseFunction", "lowcase", " <string-or-symbol-expression>", 1, 1},
-      {"TStrCatFunction", "str-cat", " <lexeme-expression>*", 0, Any},
-      {"TStrCompFunction", "str-compare", " <lexeme-expression> <lexeme-expression>", 2, 2},
-      {"TStrIndexFunction", "str-index", " <lexeme-expression> <lexeme-expression>", 2, 2},
-      {"TStrLengthFunction", "str-length", " <lexeme-expression>", 1, 1},
-      {"TSubStringFunction", "sub-string",
-       " <start-integer-expression> <end-integer-expression> <lexeme-expression>", 3, 3},
-      {"TSymCatFunction", "sym-cat", " <expression>*", 0, Any},
-      {"TUpperCaseFunction", "upcase", " <lexeme-expression>", 1, 1},
-  };
-  ASSERT_EQ(P->Functions().Count(), static_cast<int>(std::size(Rows)));
-  for (int I = 0; I < P->Functions().Count(); ++I) {
-    const IUserFunction& F = P->Functions()[I];
-    EXPECT_EQ(F->ClassName(), Rows[I].Class) << I;
-    EXPECT_EQ(F->FunctionName(), Rows[I].Name) << I;
-    EXPECT_EQ(F->ArgumentString(), Rows[I].Synopsis) << Rows[I].Name;
-    EXPECT_EQ(F->MinArgumentCount(), Rows[I].Min) << Rows[I].Name;
-    EXPECT_EQ(F->MaxArgumentCount(), Rows[I].Max) << Rows[I].Name;
-  }
+  test::ExpectCatalogue(
+      *P, {
+              {"TLowerCaseFunction", "lowcase", " <string-or-symbol-expression>", 1, 1},
+              {"TStrCatFunction", "str-cat", " <lexeme-expression>*", 0, Any},
+              {"TStrCompFunction", "str-compare", " <lexeme-expression> <lexeme-expression>", 2, 2},
+              {"TStrIndexFunction", "str-index", " <lexeme-expression> <lexeme-expression>", 2, 2},
+              {"TStrLengthFunction", "str-length", " <lexeme-expression>", 1, 1},
+              {"TSubStringFunction", "sub-string",
+               " <start-integer-expression> <end-integer-expression> <lexeme-expression>", 3, 3},
+              {"TSymCatFunction", "sym-cat", " <expression>*", 0, Any},
+              {"TUpperCaseFunction", "upcase", " <lexeme-expression>", 1, 1},
+          });
   EXPECT_EQ(P->Functions()[2]->Comment(),
             "Returns an integer value for the comparison of the two symbols, with "
             "case-sensitivity.   The return value is less than 0 if argument1 is less than "
@@ -245,23 +226,9 @@ TEST_F(StringPackageTest, CatalogueInOrder) {
 
 // Every function class is registered by name: the package comes back from a stream whole.
 TEST_F(StringPackageTest, ThePackageStreamsOutAndIn) {
-  TStringPackage* P = PackageOf<TStringPackage>(Engine);
+  TStringPackage* P = test::PackageOf<TStringPackage>(Engine);
   ASSERT_TRUE(P);
-  std::ostringstream Out;
-  TWriter(Out).WriteComponent(P);
-
-  TInferenceEngine* Bare = NewObject<TInferenceEngine>(nullptr);
-  Bare->SetPackages({});
-  TStringPackage* Back = NewObject<TStringPackage>(Bare);
-  Back->Functions().Clear();
-  std::istringstream In(Out.str());
-  TReader(In).ReadComponent(Back);
-  ASSERT_EQ(Back->Functions().Count(), P->Functions().Count());
-  for (int I = 0; I < P->Functions().Count(); ++I) {
-    EXPECT_EQ(Back->Functions()[I]->ClassName(), P->Functions()[I]->ClassName());
-    EXPECT_EQ(Back->Functions()[I]->FunctionName(), P->Functions()[I]->FunctionName());
-    EXPECT_EQ(Back->Functions()[I]->Comment(), P->Functions()[I]->Comment());
-  }
+  TInferenceEngine* Bare = test::StreamedIntoBareEngine(P);
   IIEValue V = Bare->ParseNExecuteFunCall("(sub-string 2 3 (upcase \"abcd\"))");
   EXPECT_EQ(V->GetToString(), "\"BC\"");
   Free(Bare);
