@@ -7,6 +7,7 @@
 #include "engine/engine/FactSet.h"
 #include "engine/language/IEParser.h"
 #include "engine/packages/MathPackage.h"
+#include "engine/packages/MiscPackage.h"
 #include "engine/packages/PredicatePackage.h"
 #include "engine/packages/StandardPackage.h"
 #include "engine/packages/StringPackage.h"
@@ -98,6 +99,7 @@ void TInferenceEngine::AddDefaultPackages() {
   // Business, FuzzyLogic. Each package registers its functions here as it is created; the
   // packages after the standard one join as they are written.
   if (FPackages.Contains(pStandard)) NewObject<TStandardPackage>(this);
+  if (FPackages.Contains(pMiscellaneous)) NewObject<TMiscPackage>(this);
   if (FPackages.Contains(pPredicate)) NewObject<TPredicatePackage>(this);
   if (FPackages.Contains(pMath)) NewObject<TMathPackage>(this);
   if (FPackages.Contains(pString)) NewObject<TStringPackage>(this);
