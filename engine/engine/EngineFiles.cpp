@@ -1,7 +1,9 @@
 // The engine as files: the whole-system text and its reading back, and the construct files that
 // hold one kind of construct each (facts, templates, rules, defined types).
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <istream>
@@ -180,6 +182,68 @@ bool TInferenceEngine::Batch(const std::string& FileName) {
   return Batch(File);
 }
 
+// --- file access of the language ---------------------------------------------------------------
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// FileName taken inside the folder Root: Path is where it leads, with "." and ".." gone and the
+// symbolic links of its existing part followed. Whether that is strictly inside Root and no
+// part of it below Root is a symbolic link (a dangling one would lead a new file outside).
+bool InsideRoot(const std::string& Root, const std::string& FileName, std::string& Path) {
+  std::error_code Error;
+  fs::path R = fs::weakly_canonical(fs::absolute(fs::path(Root), Error), Error);
+  if (Error) return false;
+  if (!R.has_filename() && R.has_relative_path()) R = R.parent_path();
+  const fs::path Name(FileName);
+  fs::path Full = fs::weakly_canonical(Name.is_absolute() ? Name : R / Name, Error);
+  if (Error) return false;
+  Path = Full.string();
+  auto [InRoot, Below] = std::mismatch(R.begin(), R.end(), Full.begin(), Full.end());
+  if (InRoot != R.end() || Below == Full.end()) return false;
+  fs::path Part = R;
+  for (; Below != Full.end(); ++Below) {
+    Part /= *Below;
+    if (fs::is_symlink(fs::symlink_status(Part, Error))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool TInferenceEngine::AllowFileAccess(const std::string& FileName, TFileAccess Access,
+                                       std::string& Path, std::string& Reason) {
+  Path = FileName;
+  Reason.clear();
+  // The operating system would read the name only up to the NUL: another file than the one named.
+  if (FileName.find('\0') != std::string::npos) {
+    Reason = SFileNameHoldsNul;
+    return false;
+  }
+  bool Allow = true;
+  if (!FFileRoot.empty() && !InsideRoot(FFileRoot, FileName, Path)) {
+    Allow = false;
+    Reason = Format(SFileOutsideRoot, {FFileRoot});
+  }
+  if (OnFileAccess) {
+    OnFileAccess(this, Path, Access, Allow);
+    if (Allow)
+      Reason.clear();
+    else if (Reason.empty())
+      Reason = SFileRefusedByHost;
+  }
+  return Allow;
+}
+
+std::string TInferenceEngine::CheckFileAccess(const std::string& FileName, TFileAccess Access) {
+  std::string Path, Reason;
+  if (!AllowFileAccess(FileName, Access, Path, Reason))
+    throw EIEException(Format(SFileAccessRefused,
+                              {StringReplaceAll(FileName, std::string(1, '\0'), "\\0"), Reason}));
+  return Path;
+}
+
 // --- copying an engine ---------------------------------------------------------------------------
 
 void TInferenceEngine::Assign(TPersistent* Source) {
@@ -205,6 +269,8 @@ void TInferenceEngine::Assign(TPersistent* Source) {
   FDuplicateConstructs = From->FDuplicateConstructs;
   FWatch = From->FWatch;
   FResetGlobals = From->FResetGlobals;
+  // A copy of a confined engine is confined too.
+  FFileRoot = From->FFileRoot;
   // The source's host functions join this engine's table, where no function of the name is
   // there yet: this engine's own packages stay its own, so it does not come to depend on the
   // source's packages staying alive.

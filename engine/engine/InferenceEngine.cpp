@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 #include "engine/core/IEFuzzy.h"
 #include "engine/engine/FactSet.h"
@@ -43,7 +44,7 @@ TObject* TInferenceEngine::CreateIEObject(TIEObjectType ObjectType) {
       // Not an owned component: the engine frees it after its rules are gone.
       return NewObject<TReteNetwork>(nullptr, this);
     case otIOStreams:
-      break;
+      return new TIOStreams(this);
   }
   return nullptr;
 }
@@ -62,6 +63,7 @@ std::unique_ptr<T> TInferenceEngine::Create(TIEObjectType ObjectType) {
 
 void TInferenceEngine::CreateOwnedObjects() {
   // Made here rather than in the constructor, so that a descendant's CreateIEObject is used.
+  FIOStreams = Create<TIOStreams>(otIOStreams);
   FParser = NewParser();
   FParser->SetErrorHandling(FParserErrorHandling);
   FParser->SetMaxErrors(FParserMaxErrors);
@@ -145,6 +147,9 @@ void TInferenceEngine::BeforeDestruction() {
   OnRemoveActivation.Clear();
   OnRuleFired.Clear();
   OnPrintOut.Clear();
+  OnReadLine.Clear();
+  OnReadToken.Clear();
+  OnFileAccess.Clear();
   OnAssertion.Clear();
   OnRetraction.Clear();
   OnFuzzyCorrelation.Clear();
@@ -165,6 +170,8 @@ void TInferenceEngine::BeforeDestruction() {
 }
 
 TInferenceEngine::~TInferenceEngine() {
+  FCapture.reset();
+  if (FIOStreams) FIOStreams->Clear();
   if (FAgenda) ClearAgenda();
   if (FRules) FRules->Clear();
   FreeDeferredRules();
@@ -188,6 +195,7 @@ TInferenceEngine::~TInferenceEngine() {
   FGlobalContext.reset();
   Free(FParser);
   FParser = nullptr;
+  FIOStreams.reset();
 }
 
 void TInferenceEngine::SetSymbolIndex(int Value) noexcept {
@@ -264,7 +272,7 @@ int TInferenceEngine::Assert(const IFact& Fact, bool Unconditional) {
   int Id = NewFactId();
   Fact->SetID(Id);
   FFacts->Store(FFacts->Count(), Fact, Key);
-  if (FWatch.Contains(cwFact) && OnPrintOut)
+  if (FWatch.Contains(cwFact) && HasConsoleOutput())
     PrintOut("", " ==> " + Fact->GetToIDString() + NewLineString);
   FNetwork->ProcessToken(NewRef<TIEToken>(taAdd, Fact));
   ProcessPendingFacts();
@@ -288,7 +296,7 @@ void TInferenceEngine::RetractFact(int Index) {
   OnRetraction(this, Fact);
   FFacts->PrefetchKey(*Fact);
   FNetwork->ProcessToken(NewRef<TIEToken>(taRemove, Fact));
-  if (FWatch.Contains(cwFact) && OnPrintOut)
+  if (FWatch.Contains(cwFact) && HasConsoleOutput())
     PrintOut("", " <== " + Fact->GetToIDString() + NewLineString);
   int At = IndexOfFact(Fact.Get());
   if (At >= 0) FFacts->Unstore(At);
@@ -346,7 +354,7 @@ void TInferenceEngine::AddActivation(TActivation* Activation) {
   try {
     Activation->Rule()->EvaluateSalience();
     FAgenda->Add(Activation);
-    if (FWatch.Contains(cwActivation) && OnPrintOut)
+    if (FWatch.Contains(cwActivation) && HasConsoleOutput())
       PrintOut("", "==> Activation: " + Activation->Rule()->RuleName() + " : " +
                        Activation->Token()->GetToFactsString() + NewLineString);
     if (OnAddActivation) OnAddActivation(this, FAgenda->IndexOf(Activation), Activation);
@@ -358,7 +366,7 @@ void TInferenceEngine::AddActivation(TActivation* Activation) {
 
 void TInferenceEngine::RemoveActivation(TActivation* Activation) {
   if (OnRemoveActivation) OnRemoveActivation(this, FAgenda->IndexOf(Activation), Activation);
-  if (FWatch.Contains(cwActivation) && OnPrintOut)
+  if (FWatch.Contains(cwActivation) && HasConsoleOutput())
     PrintOut("", "<== Activation: " + Activation->Rule()->RuleName() + " : " +
                      Activation->Token()->GetToFactsString() + NewLineString);
   if (Activation == FCurrentActivation) {
@@ -400,17 +408,6 @@ void TInferenceEngine::FireActivation(TActivation* Activation) {
     }
   } Done{this, Activation};
   Activation->Fire();
-}
-
-void TInferenceEngine::PrintOut(const std::string& OutID, const std::string& Text) {
-  if (OutID.empty() || OutID == "t") {
-    OnPrintOut(this, OutID, Text);
-    return;
-  }
-  if (OnPrintOut)
-    OnPrintOut(this, OutID, Text);
-  else
-    throw EIEException(Format(SNoSuchFunction, {"printout"}));
 }
 
 // --- fuzzy reasoning ------------------------------------------------------------------------
@@ -697,7 +694,7 @@ void TInferenceEngine::BeginInference() {
 void TInferenceEngine::EndInference() {
   if (FWatch.Contains(cwStatistics)) {
     double Elapsed = (Milliseconds() - FStartTime) / 1000;
-    if (FRulesFired > 0 && OnPrintOut) {
+    if (FRulesFired > 0 && HasConsoleOutput()) {
       float MeanFacts = FSumFacts / FRulesFired;
       float MeanActivations = FSumActivations / FRulesFired;
       PrintOut("", std::to_string(FRulesFired) + " rules fired.     Run time is " +
@@ -757,7 +754,7 @@ int TInferenceEngine::Run(int MaxSteps) {
           E->FreeDeferredRules();
         }
       } Done{this, A};
-      if (FWatch.Contains(cwRule) && OnPrintOut)
+      if (FWatch.Contains(cwRule) && HasConsoleOutput())
         PrintOut("", "FIRE " + std::to_string(FRulesFired) + " " + A->Rule()->RuleName() + " " +
                          A->Token()->GetToFactsString() + NewLineString);
       A->Fire();
@@ -826,6 +823,7 @@ void TInferenceEngine::ClearAgenda() {
 
 void TInferenceEngine::Clear() {
   FHalted = false;
+  FIOStreams->Clear();
   FFactId = 0;
   FRuleId = 0;
   ClearAgenda();
@@ -866,6 +864,8 @@ const bool Registered =
          .Property("Packages", &TInferenceEngine::Packages, &TInferenceEngine::SetPackages,
                    TFunctionPackages{pStandard, pPredicate, pMath, pMiscellaneous, pString, pObject,
                                      pTrigonometry, pBusiness, pFuzzyLogic})
+         .Property("FileRoot", &TInferenceEngine::FileRoot, &TInferenceEngine::SetFileRoot,
+                   std::string())
          .Property("FactDuplication", &TInferenceEngine::FactDuplication,
                    &TInferenceEngine::SetFactDuplication, false)
          .Property("FuzzyAutoTerms", &TInferenceEngine::FuzzyAutoTerms,
@@ -922,7 +922,10 @@ const bool Registered =
          .Event("OnFuzzyCorrelation", &TInferenceEngine::OnFuzzyCorrelation,
                 "TFuzzyCorrelationEvent")
          .Event("OnFuzzyInference", &TInferenceEngine::OnFuzzyInference, "TFactCombineEvent")
-         .Event("OnPrintOut", &TInferenceEngine::OnPrintOut, "TPrintOutEvent"),
+         .Event("OnPrintOut", &TInferenceEngine::OnPrintOut, "TPrintOutEvent")
+         .Event("OnReadLine", &TInferenceEngine::OnReadLine, "TReadLineEvent")
+         .Event("OnReadToken", &TInferenceEngine::OnReadToken, "TReadTokenEvent")
+         .Event("OnFileAccess", &TInferenceEngine::OnFileAccess, "TFileAccessEvent"),
      true);
 
 }  // namespace

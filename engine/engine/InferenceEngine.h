@@ -14,9 +14,11 @@
 
 #include "engine/core/NestingGuard.h"
 #include "engine/core/ValueVector.h"
+#include "engine/engine/IOStreams.h"
 #include "engine/facts/Pattern.h"
 #include "engine/functions/Reasoner.h"
 #include "engine/functions/UserFunction.h"
+#include "engine/language/StreamToken.h"
 #include "engine/rete/Agenda.h"
 #include "engine/rete/ReteNetwork.h"
 #include "engine/rete/Rule.h"
@@ -59,6 +61,14 @@ enum TFunctionPackage {
   pFuzzyLogic
 };
 using TFunctionPackages = TSet<TFunctionPackage>;
+
+// The console's token reader: the handler sets Token to the token the user gave.
+using TReadTokenEvent =
+    TEvent<TObject* /*Sender*/, const std::string& /*InID*/, IStreamToken& /*Token*/>;
+// A file function of the language is about to use FileName for Access. Allow comes in as the
+// engine's own verdict (FileRoot) and goes out as the host's.
+using TFileAccessEvent = TEvent<TObject* /*Sender*/, const std::string& /*FileName*/,
+                                TFileAccess /*Access*/, bool& /*Allow*/>;
 NORVALE_ENUM(TIEObjectType, "otAgenda", "otEngineVariables", "otFacts", "otFactSets",
              "otFactTemplates", "otGlobalVariables", "otDefinedTypes", "otIOStreams", "otRules",
              "otUserFunctions", "otReteNetwork")
@@ -235,6 +245,10 @@ class TInferenceEngine : public TComponent,
   virtual TIEParser* NewParser();
   // A new tokenizer over Text, owned by the caller.
   virtual TIETokenizerStream* NewTokenizer(std::string Text);
+  // A new tokenizer over the text of a file opened in Mode (fmOpenRead or fmOpenReadWrite, so
+  // that a file that cannot be written fails for the second), owned by the caller. A file that
+  // cannot be opened raises EStreamError "Cannot open file %s".
+  virtual TIETokenizerStream* NewTokenizer(const std::string& FileName, TFileMode Mode);
   // The nesting limits that keep user input from exhausting the stack: expressions nested in one
   // text (a parse error "Expression nested too deeply"), texts parsed within one another and
   // deffunction calls within one another (EIEException). The engine stays usable after each.
@@ -356,8 +370,9 @@ class TInferenceEngine : public TComponent,
   virtual void LoadDefinedTypes(std::istream& Stream);
   void LoadDefinedTypes(const std::string& FileName);
 
-  // Whether console output reaches anyone: texts made only for the console are skipped when not.
-  virtual bool HasConsoleOutput() const { return static_cast<bool>(OnPrintOut); }
+  // Whether console output reaches anyone (a capture or OnPrintOut): texts made only for the
+  // console are skipped when not.
+  virtual bool HasConsoleOutput() const { return FCapture || OnPrintOut; }
 
   // --- the network ---
   TReteNetwork& Network() noexcept { return *FNetwork; }
@@ -494,12 +509,31 @@ class TInferenceEngine : public TComponent,
   // --- fact sets ---
   TFactSets& FactSets() noexcept { return *FFactSets; }
 
-  // --- console output ---
-  // "t" and the empty name are the console, served by OnPrintOut.
+  // --- console, named streams and batch input ---
+  // "t" and the empty name are the console: served by a capture when one is active, else by the
+  // host's OnPrintOut, OnReadLine and OnReadToken, with batch input (while a batch runs) before
+  // the reading handlers. Any other name is a stream of IOStreams; a name that is neither reads
+  // from the console and prints through OnPrintOut.
+  TIOStreams& IOStreams() noexcept { return *FIOStreams; }
+  // Assigns into the engine's own table (which takes nothing from another table).
+  void SetIOStreams(TIOStreams* Value) { FIOStreams->Assign(Value); }
+  // Text as given (line ends are part of it). Console text goes to the capture, else to
+  // OnPrintOut, else nowhere; a named stream gets it written; any other name goes to OnPrintOut,
+  // else raises "Function is unimplemented or unassigned: printout".
   virtual void PrintOut(const std::string& OutID, const std::string& Text);
+  void PrintOut(const std::string& Text) { PrintOut("", Text); }
+  // The rest of the current line: of the named stream ("" at its end), else of the batch input
+  // (echoed on the console with CR LF), else what OnReadLine answers. Without a handler the
+  // "event has not been implemented" error names readline.
+  virtual std::string ReadLine(const std::string& InID);
+  // The next token, the rest of its line discarded: of the named stream (EInvalidCast when the
+  // stream reads no tokens), else of the batch input (its printed form echoed with CR LF), else
+  // what OnReadToken answers. Without a handler the same error as ReadLine names read.
+  virtual IStreamToken ReadToken(const std::string& InID);
   TPrintOutEvent OnPrintOut;
+  TReadLineEvent OnReadLine;
+  TReadTokenEvent OnReadToken;
 
-  // --- batch input ---
   // Runs the text of Stream line by line, each line parsed and executed on its own (errors name
   // the line). While it runs it is the batch input; a batch run from a batch line uses its own
   // and gives the caller's back when it ends, however it ends. True; a line's errors propagate.
@@ -508,6 +542,35 @@ class TInferenceEngine : public TComponent,
   bool Batch(const std::string& FileName);
   // The batch input being run; nil when no batch runs.
   TIETokenizerStream* BatchInput() const noexcept { return FBatchInput; }
+
+  // Console output goes to Stream (the engine owns it) in place of OnPrintOut until StopCapture;
+  // a capture active before is closed. True.
+  virtual bool StartCapture(std::unique_ptr<std::ostream> Stream);
+  // The same into a file created (or emptied) for it; false when it cannot be created.
+  bool StartCapture(const std::string& FileName);
+  // Closes the capture, if any. True.
+  bool StopCapture();
+  // The capture stream; nil when no capture is active.
+  std::ostream* CaptureStream() const noexcept { return FCapture.get(); }
+
+  // --- file access of the language's file functions ---
+  // The folder the language's file functions are confined to: relative names are taken inside
+  // it, and a name that leads outside it (through "..", an absolute path or a symbolic link) is
+  // refused. Empty (the default): any file the process may use. The check stands in front of the
+  // language's functions only; the file methods a host calls (LoadFromFile, Batch, ...) are not
+  // checked.
+  const std::string& FileRoot() const noexcept { return FFileRoot; }
+  void SetFileRoot(const std::string& Value) { FFileRoot = Value; }
+  // Asked before each file function uses a file, with the name it will open and the engine's own
+  // verdict; the handler may refuse or allow. A name holding a NUL byte is refused before it.
+  TFileAccessEvent OnFileAccess;
+  // Whether the language may use FileName for Access: a NUL byte never; outside FileRoot not;
+  // then OnFileAccess decides. Path is the name to open (inside FileRoot when one is set);
+  // Reason, when refused, says why.
+  bool AllowFileAccess(const std::string& FileName, TFileAccess Access, std::string& Path,
+                       std::string& Reason);
+  // The name to open, or EIEException "Access to file \"%s\" refused: %s" naming FileName and why.
+  std::string CheckFileAccess(const std::string& FileName, TFileAccess Access);
 
   // A join found no fact for a pattern on a backward-chaining template.
   virtual void AskForGoal(TJoinNode& Node, TIEPattern& Pattern, TRule* Rule, const TIEToken& Token);
@@ -527,6 +590,9 @@ class TInferenceEngine : public TComponent,
 
   TIEParser* FParser = nullptr;
   TIETokenizerStream* FBatchInput = nullptr;  // owned by the Batch call that runs it
+  std::unique_ptr<TIOStreams> FIOStreams;
+  std::unique_ptr<std::ostream> FCapture;
+  std::string FFileRoot;
   double FVersion = 2.0;
   TNestingLevel FExpressionNesting{0, 1000};
   TNestingLevel FParseNesting{0, 64};

@@ -407,7 +407,7 @@ void TRules::Add(TRule* Rule) {
   // Compile first: a rule that does not compile is not registered.
   if (FEngine) {
     FEngine->Network().AddRule(Rule);
-    if (FEngine->Watch().Contains(cwCompilation) && FEngine->OnPrintOut)
+    if (FEngine->Watch().Contains(cwCompilation) && FEngine->HasConsoleOutput())
       FEngine->PrintOut("", Rule->CompileTrace() + NewLineString);
   }
   FItems.emplace(Name, Rule);
@@ -533,6 +533,8 @@ void TFactTemplates::Replace(const IFactTemplate& Old, const IFactTemplate& New)
   }
   if (FItems.emplace(Name, New).second) FOrder.push_back(Name);
   ++FGeneration;
+  // Listeners were told the old one went: tell them of the new one before its dependants return.
+  if (FEngine) FEngine->AddFactTemplate(New);
   if (Keep && FEngine) FEngine->ReplaceTemplate(Keep, New);
 }
 

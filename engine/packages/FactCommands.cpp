@@ -452,6 +452,7 @@ void TDoBackwardChainingFunction::Call(const IFunCall& FunCall, TIEContext* Cont
 }
 
 // --- load, load-facts, save, save-facts -------------------------------------------------------
+// Each file passes the engine's file check first.
 
 void TLoadFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
@@ -460,7 +461,7 @@ void TLoadFunction::AfterConstruction() {
 
 void TLoadFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
-  EngineOf(Context).LoadFromFile(Argument(FunCall, 0, Context)->AsString());
+  EngineOf(Context).LoadFromFile(FileArgument(FunCall, 0, Context, faRead));
   Result = FCTrue;
 }
 
@@ -471,7 +472,7 @@ void TBatchFunction::AfterConstruction() {
 
 void TBatchFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
-  Result = EngineOf(Context).Batch(Argument(FunCall, 0, Context)->AsString()) ? FCTrue : FCFalse;
+  Result = EngineOf(Context).Batch(FileArgument(FunCall, 0, Context, faRead)) ? FCTrue : FCFalse;
 }
 
 void TLoadFactsFunction::AfterConstruction() {
@@ -481,7 +482,7 @@ void TLoadFactsFunction::AfterConstruction() {
 
 void TLoadFactsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
-  EngineOf(Context).LoadFacts(Argument(FunCall, 0, Context)->AsString());
+  EngineOf(Context).LoadFacts(FileArgument(FunCall, 0, Context, faRead));
   Result = FCTrue;
 }
 
@@ -492,7 +493,7 @@ void TSaveFunction::AfterConstruction() {
 
 void TSaveFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
-  EngineOf(Context).SaveToFile(Argument(FunCall, 0, Context)->AsString());
+  EngineOf(Context).SaveToFile(FileArgument(FunCall, 0, Context, faWrite));
   Result = FCTrue;
 }
 
@@ -504,7 +505,7 @@ void TSaveFactsFunction::AfterConstruction() {
 void TSaveFactsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
   TIEUserFunction::Call(FunCall, Context, Result);
   TInferenceEngine& Engine = EngineOf(Context);
-  const std::string FileName = Argument(FunCall, 0, Context)->AsString();
+  const std::string FileName = FileArgument(FunCall, 0, Context, faWrite);
   if (FunCall->GetArgumentCount() == 1) {
     Engine.SaveFacts(FileName);
   } else {

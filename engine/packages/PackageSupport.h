@@ -51,4 +51,12 @@ inline IIEValue Argument(const IFunCall& FunCall, int Index, TIEContext* Context
   return FunCall->GetArgument(Index)->Resolve(Context);
 }
 
+// Argument Index evaluated in Context as the name of a file the call is about to use for Access:
+// the name to open once the engine's file check let it pass (EIEException naming the file when
+// it does not).
+inline std::string FileArgument(const IFunCall& FunCall, int Index, TIEContext* Context,
+                                TFileAccess Access) {
+  return EngineOf(Context).CheckFileAccess(Argument(FunCall, Index, Context)->AsString(), Access);
+}
+
 }  // namespace norvale::packages

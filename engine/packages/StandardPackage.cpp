@@ -16,8 +16,7 @@ void AddFunction(TUserFunctionList& Functions) {
 void TStandardPackage::CreateFunctions() {
   TUserPackage::CreateFunctions();
   TUserFunctionList& F = Functions();
-  // The whole catalogue in its order. A name in a comment is a function whose group is still to
-  // come: streams and files.
+  // The whole catalogue in its order.
   AddFunction<TAndFunction>(F);
   AddFunction<TAssertFunction>(F);
   AddFunction<TAssertStringFunction>(F);
@@ -25,10 +24,10 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TBindFunction>(F);
   AddFunction<TClearFunction>(F);
   AddFunction<TClearStorageFunction>(F);
-  // close
+  AddFunction<TCloseFunction>(F);
   AddFunction<TDoBackwardChainingFunction>(F);
-  // dribble-on
-  // dribble-off
+  AddFunction<TDribbleOnFunction>(F);
+  AddFunction<TDribbleOffFunction>(F);
   AddFunction<TDuplicateFunction>(F);
   AddFunction<TEqFunction>(F);
   AddFunction<TEqStarFunction>(F);
@@ -37,7 +36,7 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TExtractGlobalFunction>(F);
   AddFunction<TFetchFunction>(F);
   AddFunction<TForEachFunction>(F);
-  // format
+  AddFunction<TFormatFunction>(F);
   AddFunction<TGenSymStarFunction>(F);
   AddFunction<TGetFactDuplicationFunction>(F);
   AddFunction<TGetSlotValueFunction>(F);
@@ -54,13 +53,13 @@ void TStandardPackage::CreateFunctions() {
   AddFunction<TNeqFunction>(F);
   AddFunction<TNotEqualsFunction>(F);
   AddFunction<TNotFunction>(F);
-  // open
+  AddFunction<TOpenFunction>(F);
   AddFunction<TOrFunction>(F);
-  // printout
-  // read
-  // readline
-  // remove
-  // rename
+  AddFunction<TPrintOutFunction>(F);
+  AddFunction<TReadFunction>(F);
+  AddFunction<TReadLineFunction>(F);
+  AddFunction<TRemoveFunction>(F);
+  AddFunction<TRenameFunction>(F);
   AddFunction<TResetFunction>(F);
   AddFunction<TRetractFunction>(F);
   AddFunction<TRetractStringFunction>(F);

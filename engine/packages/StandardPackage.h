@@ -4,7 +4,7 @@
 //   LogicFunctions.cpp  the Boolean connectives and the comparisons (eq, =, >, member, ...)
 //   ControlFunctions.cpp  control flow and variables (if, while, foreach, bind, try, store, ...)
 //   ListFunctions.cpp   the multifield functions (create$, nth$, delete$, subsetp, ...)
-// Streams and files (printout, open, ...) join them as a further group.
+//   StreamFunctions.cpp streams and files (printout, format, read, open, close, remove, ...)
 //
 // Every function is a TIEUserFunction that sets its name, comment, synopsis and argument limits
 // in AfterConstruction and does its work in Call. "The engine" of a call is the engine of the
@@ -104,6 +104,18 @@ NORVALE_STANDARD_FUNCTION(TReplaceMFFunction)
 NORVALE_STANDARD_FUNCTION(TRestMFFunction)
 NORVALE_STANDARD_FUNCTION(TSubSeqMFFunction)
 NORVALE_STANDARD_FUNCTION(TSubSetpMFFunction)
+
+// --- streams and files (StreamFunctions.cpp) ---
+NORVALE_STANDARD_FUNCTION(TPrintOutFunction)
+NORVALE_STANDARD_FUNCTION(TFormatFunction)
+NORVALE_STANDARD_FUNCTION(TReadFunction)
+NORVALE_STANDARD_FUNCTION(TReadLineFunction)
+NORVALE_STANDARD_FUNCTION(TOpenFunction)
+NORVALE_STANDARD_FUNCTION(TCloseFunction)
+NORVALE_STANDARD_FUNCTION(TDribbleOnFunction)
+NORVALE_STANDARD_FUNCTION(TDribbleOffFunction)
+NORVALE_STANDARD_FUNCTION(TRemoveFunction)
+NORVALE_STANDARD_FUNCTION(TRenameFunction)
 
 #undef NORVALE_STANDARD_FUNCTION
 

@@ -128,37 +128,12 @@ class TRetractFactFunction : public THostFunction {
   }
 };
 
-class TPrintOutFunction : public THostFunction {
- public:
-  TPrintOutFunction() : THostFunction("printout", " <router> <expression>*", 1, NoArgumentLimit) {}
-
- protected:
-  void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override {
-    TIEUserFunction::Call(FunCall, Context, Result);
-    TInferenceEngine& Engine = EngineOf(Context);
-    const std::string Router = FunCall->GetArgument(0)->Resolve(Context)->AsString();
-    std::string Text;
-    for (int I = 1; I < FunCall->GetArgumentCount(); ++I) {
-      IIEValue V = FunCall->GetArgument(I)->Resolve(Context);
-      if (V->DType() == dtAtom && V->Text() == "crlf")
-        Text += NewLineString;
-      else if (V->DType() == dtAtom || V->DType() == dtString)
-        Text += V->Text();
-      else
-        Text += V->ToString();
-    }
-    Engine.PrintOut(Router, Text);
-    Result = FCNil;
-  }
-};
-
 }  // namespace
 
 void AddHostFunctions(TInferenceEngine* Engine) {
-  for (IUserFunction F :
-       {IUserFunction(NewRef<TAssertSlotsFunction>()),
-        IUserFunction(NewRef<TModifySlotsFunction>()),
-        IUserFunction(NewRef<TRetractFactFunction>()), IUserFunction(NewRef<TPrintOutFunction>())})
+  for (IUserFunction F : {IUserFunction(NewRef<TAssertSlotsFunction>()),
+                          IUserFunction(NewRef<TModifySlotsFunction>()),
+                          IUserFunction(NewRef<TRetractFactFunction>())})
     F->AddReasoner(Engine);
 }
 

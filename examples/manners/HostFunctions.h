@@ -1,5 +1,5 @@
 // The host's own action functions for rules built through the C++ API: asserting, modifying and
-// retracting facts, and console output (arithmetic and halt come from the engine's packages).
+// retracting facts (console output, arithmetic and halt come from the engine's packages).
 // Every argument is evaluated in the context of the firing rule, so it may be a constant, a
 // variable of the rule or a nested call.
 #pragma once
@@ -19,8 +19,6 @@ namespace norvale {
 //                                                 retracted and asserted again, with a new ID)
 //   (retract-fact <fact-id> ...)                  retracts the facts; IDs no longer there are
 //                                                 skipped
-//   (printout <router> <item> ...)                the items, without separators, to the router;
-//                                                 the atom crlf ends a line
 void AddHostFunctions(TInferenceEngine* Engine);
 
 // A call of the function Name with Args, looked up through Engine at its first execution.

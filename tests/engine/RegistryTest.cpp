@@ -333,7 +333,7 @@ TEST(EngineConfiguration, DefaultsAndSubstitutedObjects) {
     EXPECT_EQ(PropValueToString(*P, GetPropValue(E, P->Name)), PropValueToString(*P, P->Default))
         << P->Name;
   }
-  EXPECT_EQ(WithDefault, 15);
+  EXPECT_EQ(WithDefault, 16);
   SetPropValue(E, "FactDuplication",
                PropValueFromString(*Info.FindProperty("FactDuplication"), "True"));
   EXPECT_TRUE(E->FactDuplication());

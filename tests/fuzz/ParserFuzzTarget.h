@@ -16,18 +16,16 @@
 namespace norvale::fuzz {
 
 // The engine's own packages, with a limit on loop iterations so that no input runs for ever,
+// every file access refused so that fuzzed text never reads, writes, renames or deletes a file,
 // and stand-ins for what the fuzzed text needs beyond them.
 inline void AddFuzzFunctions(TInferenceEngine* Engine) {
   Engine->SetMaxIterations(1000);
+  Engine->OnFileAccess = [](TObject*, const std::string&, TFileAccess, bool& Allow) {
+    Allow = false;
+  };
   auto Add = [&](const std::string& Name, test::TLambdaFunction::TBody Body) {
     NewRef<test::TLambdaFunction>(Name, std::move(Body))->AddReasoner(Engine);
   };
-  Add("printout", [Engine](const std::vector<IIEValue>& A, TIEContext*) {
-    std::string Text;
-    for (size_t I = 1; I < A.size(); ++I) Text += A[I]->GetToString();
-    Engine->PrintOut("t", Text);
-    return FCNil;
-  });
   // The automatic term medium prints as a triangle.
   test::NewTriangleFunction()->AddReasoner(Engine);
   // A text parsed within the parse, as load and batch do.

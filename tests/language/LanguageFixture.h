@@ -1,6 +1,5 @@
 // Engines for tests that run knowledge-language text: EngineFixture with the engine's own
-// packages only, and LanguageFixture, which adds a test double of printout (console output
-// without the stream functions) and functions of the tests' own (fail, parse, tri).
+// packages only, and LanguageFixture, which adds functions of the tests' own (fail, parse, tri).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -60,7 +59,7 @@ class EngineFixture : public ::testing::Test {
   std::string Console;
 };
 
-// The engine of EngineFixture with the test doubles added.
+// The engine of EngineFixture with the tests' own functions added.
 class LanguageFixture : public EngineFixture {
  protected:
   void SetUp() override {
@@ -69,25 +68,11 @@ class LanguageFixture : public EngineFixture {
   }
 
  public:
-  // Registers the test doubles with Engine.
+  // Registers the tests' own functions with Engine.
   static void AddTestFunctions(TInferenceEngine* Engine) {
     auto AddRaw = [&](const std::string& Name, TCallFunction::TBody Body) {
       NewRef<TCallFunction>(Name, std::move(Body))->AddReasoner(Engine);
     };
-    AddRaw("printout", [Engine](const IFunCall& Call, TIEContext* Context) {
-      std::string Text;
-      for (int I = 1; I < Call->GetArgumentCount(); ++I) {
-        IIEValue V = Call->GetArgument(I)->Resolve(Context);
-        if (V->DType() == dtAtom && V->Text() == "crlf")
-          Text += NewLineString;
-        else if (V->DType() == dtString)
-          Text += V->Text();
-        else
-          Text += V->GetToString();
-      }
-      Engine->PrintOut(Call->GetArgument(0)->GetToString(), Text);
-      return FCNil;
-    });
     test::NewTriangleFunction()->AddReasoner(Engine);
     AddRaw("fail", [](const IFunCall& Call, TIEContext*) -> IIEValue {
       throw EIEException(Call->GetArgumentCount() ? Call->GetArgument(0)->AsString() : "failed");

@@ -219,7 +219,7 @@ TEST_F(FactCommandsTest, ModifyLeavesASharedListAlone) {
       true);
   TakeConsole();
   Engine->Run();
-  EXPECT_EQ(TakeConsole(), "a b \r\n");
+  EXPECT_EQ(TakeConsole(), "(a b)\r\n");
   EXPECT_EQ(Facts(),
             (std::vector<std::string>{"f-0 (Initial-Fact)", "f-1 (list a b )",
                                       "f-3 (bag (items a b x ))", "f-4 (bag (items z ))"}));
@@ -241,7 +241,7 @@ TEST_F(FactCommandsTest, ModifyLeavesASharedListAlone) {
   }
   TakeConsole();
   Engine->Parse("(modify 1 (items z)) (printout t ?l crlf)", true);
-  EXPECT_EQ(TakeConsole(), "<Fact-3>\r\na b \r\n");
+  EXPECT_EQ(TakeConsole(), "<Fact-3>\r\n(a b)\r\n");
   EXPECT_EQ(Facts(), (std::vector<std::string>{"f-0 (Initial-Fact)", "f-2 (bag (items a b ) (n 2))",
                                                "f-3 (bag (items z ) (n 1))"}));
 }
@@ -274,7 +274,7 @@ TEST_F(FactCommandsTest, GetSlotValueAnswersACopy) {
   Engine->Parse("(defrule r ?f <- (p (m $?)) => (printout t (get-slot-value ?f m) crlf))", true);
   TakeConsole();
   Engine->Run();
-  EXPECT_EQ(TakeConsole(), "x y \r\n");
+  EXPECT_EQ(TakeConsole(), "(x y)\r\n");
 }
 
 // --- the engine ------------------------------------------------------------------------------
