@@ -120,8 +120,7 @@ void TComponent::NotifyFreeNotifies() {
 }
 
 TComponent* TComponent::Components(int Index) const {
-  if (Index < 0 || Index >= ComponentCount())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= ComponentCount()) RaiseListIndexError(Index);
   return FComponents[Index];
 }
 

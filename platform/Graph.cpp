@@ -326,8 +326,7 @@ void TGGraph::Unlist(TGGraphNode* Node) {
 }
 
 TGGraphNode* TGGraph::Nodes(int Index) const {
-  if (Index < 0 || Index >= NodeCount())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= NodeCount()) RaiseListIndexError(Index);
   return FNodes[static_cast<size_t>(Index)];
 }
 

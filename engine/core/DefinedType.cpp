@@ -299,8 +299,7 @@ void TIEDefinedType::RemoveConstraint(const IIEValue& Value) {
 namespace {
 
 void CheckIndex(int Index, size_t Count) {
-  if (Index < 0 || static_cast<size_t>(Index) >= Count)
-    RaiseListIndexError(Index);
+  if (Index < 0 || static_cast<size_t>(Index) >= Count) RaiseListIndexError(Index);
 }
 
 template <class T>

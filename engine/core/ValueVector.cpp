@@ -14,8 +14,7 @@ void CheckChangeable(const TCloneable& List) {
 // --- TValueVector ---------------------------------------------------------------------------
 
 void TValueVector::CheckIndex(int Index, int Limit) const {
-  if (Index < 0 || Index >= Limit)
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Limit) RaiseListIndexError(Index);
 }
 
 const IIEValue& TValueVector::Get(int Index) const {
@@ -274,8 +273,7 @@ void TValueHashTable::Clear() {
 }
 
 const std::string& TValueHashTable::KeyByIndex(int Index) const {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   return FKeys[Index];
 }
 

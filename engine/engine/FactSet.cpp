@@ -25,8 +25,7 @@ struct TFlagGuard {
 // --- TFactSetFacts --------------------------------------------------------------------------
 
 void TFactSetFacts::Check(int Index) const {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
 }
 
 const std::string& TFactSetFacts::Strings(int Index) const {
@@ -56,8 +55,7 @@ int TFactSetFacts::Add(const std::string& Text, const IFact& Fact) {
 }
 
 void TFactSetFacts::Insert(int Index, const std::string& Text, const IFact& Fact) {
-  if (Index < 0 || Index > Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   FLines.insert(FLines.begin() + Index, TLine{Text, Fact});
 }
 

@@ -50,8 +50,7 @@ void TFactSets::Clear() {
 }
 
 TFactSet* TFactSets::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   return FItems[Index];
 }
 

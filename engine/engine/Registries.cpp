@@ -145,8 +145,7 @@ void TFacts::ClearIDs() {
 }
 
 const IFact& TFacts::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   return FSlots[SlotAt(Index)];
 }
 
@@ -279,8 +278,7 @@ int TFacts::Add(const IFact& Fact) {
 
 void TFacts::Insert(int Index, const IFact& Fact) {
   if (!Fact) return;
-  if (Index < 0 || Index > Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   if (FInternal || !FEngine) {
     Store(Index, Fact, KeyOf(*Fact));
     return;

@@ -9,7 +9,6 @@
 
 namespace norvale {
 
-
 // --- TIESlotTest ----------------------------------------------------------------------------
 
 void TIESlotTest::Assign(TPersistent* Source) {
@@ -508,7 +507,6 @@ TIEPattern* TIEPattern::Clone(TComponent* Owner) const {
   R->FFactTemplate = T;
   return R;
 }
-
 
 std::string TIEPattern::GetToString() const { return PrintPattern(*this); }
 

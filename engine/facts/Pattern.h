@@ -233,5 +233,4 @@ class TIEPattern : public TPersistent {
   std::string FComment;
 };
 
-
 }  // namespace norvale

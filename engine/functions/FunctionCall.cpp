@@ -12,9 +12,7 @@ namespace norvale {
 
 TFunctionCall::~TFunctionCall() = default;
 
-void TFunctionCall::RaiseIndexError(int Index) {
-  RaiseListIndexError(Index);
-}
+void TFunctionCall::RaiseIndexError(int Index) { RaiseListIndexError(Index); }
 
 // --- arguments ------------------------------------------------------------------------------
 

@@ -26,8 +26,7 @@ TUserFunctionList::TUserFunctionList(TUserPackage* Package) : FPackage(Package) 
 }
 
 void TUserFunctionList::CheckIndex(int Index, int Limit) const {
-  if (Index < 0 || Index >= Limit)
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Limit) RaiseListIndexError(Index);
 }
 
 void TUserFunctionList::Notify(const IUserFunction& Function, TListNotification Action) {

@@ -15,8 +15,7 @@ namespace norvale {
 // --- TBaseReasonerList ------------------------------------------------------------------------
 
 void TBaseReasonerList::CheckIndex(int Index, int Limit) const {
-  if (Index < 0 || Index >= Limit)
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Limit) RaiseListIndexError(Index);
 }
 
 int TBaseReasonerList::Add(IReasoner* Reasoner) {

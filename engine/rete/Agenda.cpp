@@ -73,8 +73,7 @@ int TActivationAgenda::IndexOf(const TActivation* A) const {
 }
 
 TActivation* TActivationAgenda::Activations(int Index) const {
-  if (Index < 0 || Index >= FCount)
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= FCount) RaiseListIndexError(Index);
   for (const auto& [Salience, G] : FGroups) {
     if (Index >= G.Count) {
       Index -= G.Count;

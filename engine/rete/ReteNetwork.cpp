@@ -204,8 +204,9 @@ uint64_t AlphaKey(const TReteNode* Parent, TPatternMatchTest Test, const IIEValu
   H ^= static_cast<uint64_t>(Test) + 0x7F4A7C15ull + (H << 6) + (H >> 2);
   int32_t V = 0;
   if (Value) {
-    V = Value->DType() == dtFuzzy ? (Value->FuzzyPtr() ? CalculateHash(Value->FuzzyPtr()->Name()) : 0)
-                                  : Value->GetHashCode();
+    V = Value->DType() == dtFuzzy
+            ? (Value->FuzzyPtr() ? CalculateHash(Value->FuzzyPtr()->Name()) : 0)
+            : Value->GetHashCode();
     V ^= static_cast<int32_t>(Value->DType()) << 24;
   }
   H ^= static_cast<uint64_t>(static_cast<uint32_t>(V)) + 0x9E3779B9ull + (H << 6) + (H >> 2);

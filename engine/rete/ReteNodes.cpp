@@ -670,8 +670,7 @@ TPatternMatchTerminalNode::TPatternMatchTerminalNode(TReteNetwork* Network, TRul
 TPatternMatchTerminalNode::~TPatternMatchTerminalNode() { FastClear(); }
 
 TActivation* TPatternMatchTerminalNode::GetActivation(int Index) const {
-  if (Index < 0 || Index >= GetActivationCount())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= GetActivationCount()) RaiseListIndexError(Index);
   TActivation* A = FFirst;
   while (Index-- > 0) A = A->FNodeNext;
   return A;

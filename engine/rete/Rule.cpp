@@ -23,8 +23,7 @@ int TRulePatternList::Add(TIEPattern* Pattern) {
 }
 
 void TRulePatternList::Insert(int Index, TIEPattern* Pattern) {
-  if (Index < 0 || Index > Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   FItems.insert(FItems.begin() + Index, Pattern);
   FRule->PatternNotification(Pattern, true);
 }
@@ -36,8 +35,7 @@ int TRulePatternList::Remove(TIEPattern* Pattern) {
 }
 
 void TRulePatternList::Delete(int Index) {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   TIEPattern* P = FItems[Index];
   FItems.erase(FItems.begin() + Index);
   FRule->PatternNotification(P, false);
@@ -71,8 +69,7 @@ int TRuleActionList::Add(const IFunCall& Call) {
 }
 
 void TRuleActionList::Insert(int Index, const IFunCall& Call) {
-  if (Index < 0 || Index > Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index > Count()) RaiseListIndexError(Index);
   FItems.insert(FItems.begin() + Index, Call);
   FRule->ActionNotification();
 }
@@ -84,8 +81,7 @@ int TRuleActionList::Remove(const IFunCall& Call) {
 }
 
 void TRuleActionList::Delete(int Index) {
-  if (Index < 0 || Index >= Count())
-    RaiseListIndexError(Index);
+  if (Index < 0 || Index >= Count()) RaiseListIndexError(Index);
   FItems.erase(FItems.begin() + Index);
   FRule->ActionNotification();
 }

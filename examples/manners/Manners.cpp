@@ -45,7 +45,8 @@ bool ParseCount(std::string_view Text, int& Count) {
 int main(int argc, char** argv) {
   using namespace norvale;
   const std::string Usage =
-      "usage: manners [--rules] [--file program.clp] [guests]   (guests: an even number from 2 to " +
+      "usage: manners [--rules] [--file program.clp] [guests]   (guests: an even number from 2 "
+      "to " +
       std::to_string(MannersMaxGuests) + ", default " + std::to_string(DefaultGuests) + ")";
   int Count = DefaultGuests;
   bool PrintRules = false, CountGiven = false;
