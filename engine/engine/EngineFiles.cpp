@@ -16,6 +16,7 @@
 #include "engine/language/IEParser.h"
 #include "engine/language/ParseScope.h"
 #include "platform/Format.h"
+#include "platform/Restore.h"
 #include "platform/Streaming.h"
 #include "platform/TextStream.h"
 
@@ -253,6 +254,7 @@ void TInferenceEngine::Assign(TPersistent* Source) {
     return;
   }
   if (From == this) return;
+  TRestore<bool> Quiet(FQuietParse, true);
   Clear();
   SetParserErrorHandling(From->FParserErrorHandling);
   SetParserMaxErrors(From->FParserMaxErrors);

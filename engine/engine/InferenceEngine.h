@@ -373,6 +373,10 @@ class TInferenceEngine : public TComponent,
   // Whether console output reaches anyone (a capture or OnPrintOut): texts made only for the
   // console are skipped when not.
   virtual bool HasConsoleOutput() const { return FCapture || OnPrintOut; }
+  // Whether the parser echoes what it reads (top-level results, construct heads) on the console:
+  // when console output reaches anyone, except while the engine reads text of its own making
+  // (Assign copies another engine through its text without a word).
+  bool EchoesParse() const { return !FQuietParse && HasConsoleOutput(); }
 
   // --- the network ---
   TReteNetwork& Network() noexcept { return *FNetwork; }
@@ -593,6 +597,7 @@ class TInferenceEngine : public TComponent,
   std::unique_ptr<TIOStreams> FIOStreams;
   std::unique_ptr<std::ostream> FCapture;
   std::string FFileRoot;
+  bool FQuietParse = false;
   double FVersion = 2.0;
   TNestingLevel FExpressionNesting{0, 1000};
   TNestingLevel FParseNesting{0, 64};

@@ -248,7 +248,7 @@ bool TIEClipsParser::ParseExpression(bool Execute) {
 
 void TIEClipsParser::Echo(const std::function<std::string()>& Text) {
   // No text is made for an echo nobody receives.
-  if (FOwner && FOwner->HasConsoleOutput()) FOwner->PrintOut("", Text() + NewLineString);
+  if (FOwner && FOwner->EchoesParse()) FOwner->PrintOut("", Text() + NewLineString);
 }
 
 IIEValue TIEClipsParser::HandleConstruct(TParsedType& Type, const TToken& Token, bool Execute,

@@ -164,9 +164,11 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
     EXPECT_FALSE(Fired.empty());
     EXPECT_EQ(Firings(Second), Fired);
     EXPECT_EQ(OtherConsole, Output);
-    // Assign makes the same engine again.
+    // Assign makes the same engine again, without a word on the console.
     TInferenceEngine* Third = NewEngine();
+    OtherConsole.clear();
     Third->Assign(First);
+    EXPECT_EQ(OtherConsole, "");
     EXPECT_EQ(Masked(Third->GetExpertSystem()), Masked(First->GetExpertSystem()));
     EXPECT_EQ(Firings(Third), Fired);
   }
