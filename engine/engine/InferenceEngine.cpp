@@ -583,13 +583,14 @@ void TInferenceEngine::RemoveDependencies() {
   FRules->Clear();
 }
 void TInferenceEngine::ClearFactTemplates() {
-  // The engine's own two templates come back at once: the initial-fact pattern and the null fact
-  // hang on them, and a template file read next would otherwise miss them.
+  OnClearFactTemplates(this);
+  // The engine's own two templates come back at once, announced as new ones after the clearing:
+  // the initial-fact pattern and the null fact hang on them, and a template file read next would
+  // otherwise miss them.
   if (!Destroying() && !FTearingDown) {
     if (FInitialFactPattern) FFactTemplates->Add(FInitialFactPattern->FactTemplate());
     if (FNullFact) FFactTemplates->Add(FNullFact->Template());
   }
-  OnClearFactTemplates(this);
 }
 void TInferenceEngine::ClearDefinedTypes() { OnClearDefinedTypes(this); }
 
