@@ -1,26 +1,24 @@
 #include "apps/TerminalConsole.h"
 
+#include <memory>
 #include <utility>
 
 #include "platform/Exception.h"
+#include "platform/TypeInfo.h"
 
 namespace norvale {
 
 namespace {
-
-bool IsBlank(char C) { return static_cast<unsigned char>(C) <= 0x20; }
-
-// Text without the blanks and line breaks at its end.
-std::string_view TrimRight(std::string_view Text) {
-  while (!Text.empty() && IsBlank(Text.back())) Text.remove_suffix(1);
-  return Text;
-}
 
 // The text after the last line break.
 std::string_view LastLine(std::string_view Text) {
   const size_t Break = Text.find_last_of("\r\n");
   return Break == std::string_view::npos ? Text : Text.substr(Break + 1);
 }
+
+// The console logic makes an engine of the program engine's own class.
+const bool TerminalEngineRegistered =
+    (RegisterClass<TTerminalEngine, TInferenceEngine>("TTerminalEngine"), true);
 
 }  // namespace
 
@@ -40,83 +38,10 @@ std::string TerminalText(std::string_view Message) {
   return Out;
 }
 
-TTerminalConsole::TTerminalConsole(TInferenceEngine& Engine, TTerminalPort& Port)
-    : FEngine(Engine), FPort(Port) {
-  FSavedPrintOut.Swap(Engine.OnPrintOut);
-  FSavedReadLine.Swap(Engine.OnReadLine);
-  FSavedReadToken.Swap(Engine.OnReadToken);
-  Engine.OnPrintOut = [this](TObject*, const std::string& OutID, const std::string& Text) {
-    PrintOut(OutID, Text);
-  };
-  Engine.OnReadLine = [this](TObject*, const std::string& InID, std::string& Text) {
-    Text = ReadLine(InID);
-  };
-  Engine.OnReadToken = [this](TObject*, const std::string& InID, IStreamToken& Token) {
-    Token = ReadToken(InID);
-  };
-}
+// --- the window ---------------------------------------------------------------------------------
 
-TTerminalConsole::~TTerminalConsole() {
-  FEngine.OnPrintOut.Swap(FSavedPrintOut);
-  FEngine.OnReadLine.Swap(FSavedReadLine);
-  FEngine.OnReadToken.Swap(FSavedReadToken);
-}
-
-template <class TCommand>
-void TTerminalConsole::Command(TCommand&& Run) {
-  FAbortCause = acNone;
-  FReadCancelled = FInputEnded = false;
-  try {
-    Run();
-  } catch (const EAbort&) {
-    if (FReadCancelled) {
-      FAbortCause = FInputEnded ? acInputEnded : acInterrupt;
-    } else if (FPort.TakeInterrupt()) {
-      FAbortCause = acInterrupt;
-      // The terminal shows ^C where the key was pressed; what follows starts below it.
-      if (FPort.Interactive()) {
-        FOpenLine.clear();
-        FPort.Write("\n");
-      }
-    } else {
-      FAbortCause = acExit;
-    }
-    FEngine.ClearAbortRequest();
-    throw;
-  }
-}
-
-void TTerminalConsole::Submit(const std::string& Text) {
-  Command([&] { FEngine.Parse(Text, true); });
-}
-
-void TTerminalConsole::Load(const std::string& FileName) {
-  auto* Engine = dynamic_cast<TTerminalEngine*>(&FEngine);
-  const bool Echo = Engine && Engine->EchoResults();
-  if (Engine) Engine->SetEchoResults(false);
-  struct TRestoreEcho {
-    TTerminalEngine* Engine;
-    bool Echo;
-    ~TRestoreEcho() {
-      if (Engine) Engine->SetEchoResults(Echo);
-    }
-  } RestoreEcho{Engine, Echo};
-  Command([&] { FEngine.LoadFromFile(FileName); });
-}
-
-void TTerminalConsole::Batch(const std::string& FileName) {
-  Command([&] { FEngine.Batch(FileName); });
-}
-
-void TTerminalConsole::EndOpenLine() {
-  if (FOpenLine.empty()) return;
-  FOpenLine.clear();
-  FPort.Write("\n");
-}
-
-void TTerminalConsole::PrintOut(const std::string& OutID, const std::string& Text) {
+void TTerminalWindow::OutputRaw(const std::string& OutID, const std::string& Text) {
   (void)OutID;  // every stream that reaches the console is shown alike
-  FLastOutputLine = std::string(LastLine(TrimRight(Text)));
   std::string Out;
   Out.reserve(Text.size());
   for (const char C : Text) {
@@ -135,40 +60,123 @@ void TTerminalConsole::PrintOut(const std::string& OutID, const std::string& Tex
   FPort.Write(Out);
 }
 
-std::string TTerminalConsole::AskLine() {
+bool TTerminalWindow::InputQuery(const std::string& Caption, const std::string& Prompt,
+                                 std::string& Value) {
+  (void)Caption;  // a line and a token are asked for alike
   const bool ReplacesOpenLine = !FOpenLine.empty();
-  std::string Prompt = FOpenLine;
-  if (!ReplacesOpenLine && !FLastOutputLine.empty()) Prompt = FLastOutputLine + " ";
+  std::string Shown = FOpenLine;
+  if (!ReplacesOpenLine) {
+    Shown = LastLine(Prompt);
+    if (!Shown.empty()) Shown += ' ';
+  }
   std::string Line;
-  const TInputResult Read = FPort.ReadInput(Prompt, Line, ReplacesOpenLine);
+  FLastRead = FPort.ReadInput(Shown, Line, ReplacesOpenLine);
   // An interactive terminal's line ends with the answer (Enter, or the end of a cancelled one).
   if (FPort.Interactive()) FOpenLine.clear();
-  switch (Read) {
-    case irLine:
-      ++FLinesRead;
-      break;
-    case irInterrupted:
-      FReadCancelled = true;
-      throw EAbort();
-    case irEnd:
-      FReadCancelled = true;
-      FInputEnded = true;
-      throw EAbort();
+  if (FLastRead != irLine) return false;
+  ++FLinesRead;
+  Value = std::move(Line);
+  return true;
+}
+
+void TTerminalWindow::ShowMessage(const std::string& Text) {
+  EndOpenLine();
+  FPort.Write(TerminalText(Text) + "\n");
+}
+
+void TTerminalWindow::EndOpenLine() {
+  if (FOpenLine.empty()) return;
+  NewLine();
+}
+
+void TTerminalWindow::NewLine() {
+  FOpenLine.clear();
+  FPort.Write("\n");
+}
+
+// --- the console --------------------------------------------------------------------------------
+
+TTerminalConsole::TTerminalConsole(TInferenceEngine& Engine, TTerminalPort& Port)
+    : FEngine(Engine), FPort(Port) {
+  FLogic = NewObject<TIEConsoleDlg>(nullptr, &Engine, false, [this](TIEConsoleDlg&) {
+    auto Window = std::make_unique<TTerminalWindow>(FPort);
+    FWindow = Window.get();
+    return Window;
+  });
+  FLogic->SetTrackHiddenAgenda(false);
+  FLogic->SetValidViews({});
+  FLogic->SetEchoInput(false);
+  FLogic->SetInputCursor("");
+  FLogic->SetInputLineBreak("\n");
+  FLogic->SetKeepOutput(false);
+  FLogic->Show();
+}
+
+TTerminalConsole::~TTerminalConsole() { Free(FLogic); }
+
+std::string TTerminalConsole::LastOutputLine() const {
+  return std::string(LastLine(FLogic->LastOutputLine()));
+}
+
+void TTerminalConsole::BeginCommand() {
+  FAbortCause = acNone;
+  FWindow->ForgetLastRead();
+}
+
+void TTerminalConsole::Aborted(bool ReadCancelled) {
+  if (ReadCancelled) {
+    FAbortCause = FWindow->LastRead() == irEnd ? acInputEnded : acInterrupt;
+  } else if (FPort.TakeInterrupt()) {
+    FAbortCause = acInterrupt;
+    // The terminal shows ^C where the key was pressed; what follows starts below it.
+    if (FPort.Interactive()) FWindow->NewLine();
+  } else {
+    FAbortCause = acExit;
   }
-  return Line;
+  FEngine.ClearAbortRequest();
+  throw EAbort();
 }
 
-std::string TTerminalConsole::ReadLine(const std::string& InID) {
-  (void)InID;  // every name that reaches the console reads from the terminal
-  return AskLine();
+template <class TCommand>
+void TTerminalConsole::Command(TCommand&& Run) {
+  BeginCommand();
+  try {
+    Run();
+  } catch (const EAbort&) {
+    Aborted(FWindow->LastRead() != irLine);
+  }
 }
 
-IStreamToken TTerminalConsole::ReadToken(const std::string& InID) {
-  (void)InID;
-  const std::string Line = AskLine();
-  IStreamToken Token = NewRef<TIEStreamToken>();
-  Token->SetValue(FEngine.ParseValue(Line));
-  return Token;
+void TTerminalConsole::Submit(const std::string& Text) {
+  BeginCommand();
+  FLogic->SubmitText(Text);
+  switch (FLogic->LastCommandEnd()) {
+    case ceReadCancelled:
+      Aborted(true);
+    case ceAborted:
+      Aborted(false);
+    case ceCompleted:
+    case ceFailed:
+      break;
+  }
+}
+
+void TTerminalConsole::Load(const std::string& FileName) {
+  auto* Engine = dynamic_cast<TTerminalEngine*>(&FEngine);
+  const bool Echo = Engine && Engine->EchoResults();
+  if (Engine) Engine->SetEchoResults(false);
+  struct TRestoreEcho {
+    TTerminalEngine* Engine;
+    bool Echo;
+    ~TRestoreEcho() {
+      if (Engine) Engine->SetEchoResults(Echo);
+    }
+  } RestoreEcho{Engine, Echo};
+  Command([&] { FEngine.LoadFromFile(FileName); });
+}
+
+void TTerminalConsole::Batch(const std::string& FileName) {
+  Command([&] { FEngine.Batch(FileName); });
 }
 
 }  // namespace norvale

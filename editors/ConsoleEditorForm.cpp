@@ -408,7 +408,11 @@ void TIEConsoleDlg::SetValidViews(TValidViews Value) {
 
 void TIEConsoleDlg::SetViewEvents() {
   if (!FEngine) return;
-  if (FValidViews.Contains(vvAgenda)) FillAgenda();
+  // The agenda's events stay hooked in every case (they keep Run and Step current).
+  if (FValidViews.Contains(vvAgenda))
+    FillAgenda();
+  else if (!AgendaListed() && !FViews[vvAgenda].empty())
+    ViewClear(vvAgenda);
   for (TValidView V : {vvFacts, vvFactTemplates, vvRules}) {
     const bool Chosen = FValidViews.Contains(V);
     const bool Was = FTracking[V];
@@ -436,9 +440,11 @@ void TIEConsoleDlg::FillAgenda() {
   if (!FEngine) return;
   FWindow->ViewBeginUpdate(vvAgenda);
   ViewClear(vvAgenda);
-  int I = 0;
-  for (TActivation* A : FEngine->Activations())
-    ViewInsert(vvAgenda, I++, {ActivationEntryText(*A), {}});
+  if (AgendaListed()) {
+    int I = 0;
+    for (TActivation* A : FEngine->Activations())
+      ViewInsert(vvAgenda, I++, {ActivationEntryText(*A), {}});
+  }
   FWindow->ViewEndUpdate(vvAgenda);
   UpdateRunActions(FEngine->ActivationCount() > 0);
 }
@@ -523,13 +529,17 @@ std::string TIEConsoleDlg::RuleEntryText(const TRule& Rule) {
 
 void TIEConsoleDlg::IEPrintOut(TObject* Sender, const std::string& OutID, const std::string& Text) {
   FLastOutputLine = TrimRight(Text);
+  FWindow->OutputRaw(OutID, Text);
   AddOutput(FLastOutputLine);
   NORVALE_CHAIN(OnPrintOut, Sender, OutID, Text);
 }
 
 void TIEConsoleDlg::IEReadLine(TObject* Sender, const std::string& InID, std::string& Text) {
   std::string Value = Text;
-  if (!FWindow->InputQuery(SEnterLine, FLastOutputLine, Value)) throw EAbort();
+  if (!FWindow->InputQuery(SEnterLine, FLastOutputLine, Value)) {
+    FReadCancelled = true;
+    throw EAbort();
+  }
   AddOutput(Value);
   Text = Value;
   if (FOnHost && FHostHooked && FFresh) ChainReadLine(FFresh, Sender, InID, Text);
@@ -537,7 +547,10 @@ void TIEConsoleDlg::IEReadLine(TObject* Sender, const std::string& InID, std::st
 
 void TIEConsoleDlg::IEReadToken(TObject* Sender, const std::string& InID, IStreamToken& Token) {
   std::string Value = Token ? Token->Text() : std::string();
-  if (!FWindow->InputQuery(SEnterToken, FLastOutputLine, Value)) throw EAbort();
+  if (!FWindow->InputQuery(SEnterToken, FLastOutputLine, Value)) {
+    FReadCancelled = true;
+    throw EAbort();
+  }
   AddOutput(Value);
   IStreamToken Made = NewRef<TIEStreamToken>();
   Made->SetValue(WorkingEngine().ParseValue(Value));
@@ -546,13 +559,14 @@ void TIEConsoleDlg::IEReadToken(TObject* Sender, const std::string& InID, IStrea
 }
 
 void TIEConsoleDlg::IEAddActivation(TObject* Sender, int Index, TActivation* Activation) {
-  if (Activation) ViewInsert(vvAgenda, Index, {ActivationEntryText(*Activation), {}});
+  if (Activation && AgendaListed())
+    ViewInsert(vvAgenda, Index, {ActivationEntryText(*Activation), {}});
   UpdateRunActions(true);
   NORVALE_CHAIN(OnAddActivation, Sender, Index, Activation);
 }
 
 void TIEConsoleDlg::IERemoveActivation(TObject* Sender, int Index, TActivation* Activation) {
-  ViewDelete(vvAgenda, Index);
+  if (AgendaListed()) ViewDelete(vvAgenda, Index);
   // The engine announces a removal before it takes the activation off its agenda.
   bool Left = false;
   if (FEngine) {
@@ -656,27 +670,54 @@ void TIEConsoleDlg::WindowClosed() {
 
 void TIEConsoleDlg::Submit() { SubmitText(FWindow->InputText()); }
 
-void TIEConsoleDlg::SubmitText(const std::string& Text) {
-  TInferenceEngine& E = WorkingEngine();
-  const std::vector<std::string> Lines = SplitLines(Text);
-  if (FEchoInput)
-    for (size_t I = 0; I < Lines.size(); ++I)
-      AddOutput(I == 0 ? FInputCursor + " " + Lines[I] : Lines[I]);
-  std::string Joined;
-  for (size_t I = 0; I < Lines.size(); ++I) {
-    if (I) Joined += NewLineString;
-    Joined += Lines[I];
-  }
+template <class TBody>
+void TIEConsoleDlg::RunCommand(TBody&& Body) {
+  FLastCommandEnd = ceCompleted;
+  FReadCancelled = false;
   try {
-    E.Parse(Joined, true);
+    Body();
   } catch (const EAbort&) {
-    return;  // ended silently; the input stays as typed
+    // Ended silently.
+    FLastCommandEnd = FReadCancelled ? ceReadCancelled : ceAborted;
+  } catch (...) {
+    FLastCommandEnd = ceFailed;
+    throw;
   }
-  FWindow->SelectAllInput();
+}
+
+void TIEConsoleDlg::SubmitText(const std::string& Text) {
+  bool Completed = false;
+  RunCommand([&] {
+    TInferenceEngine& E = WorkingEngine();
+    const std::vector<std::string> Lines = SplitLines(Text);
+    if (FEchoInput)
+      for (size_t I = 0; I < Lines.size(); ++I)
+        AddOutput(I == 0 ? FInputCursor + " " + Lines[I] : Lines[I]);
+    std::string Joined;
+    for (size_t I = 0; I < Lines.size(); ++I) {
+      if (I) Joined += FInputLineBreak;
+      Joined += Lines[I];
+    }
+    E.Parse(Joined, true);
+    Completed = true;
+  });
+  // A command that ended silently leaves the input as typed.
+  if (Completed) FWindow->SelectAllInput();
+}
+
+void TIEConsoleDlg::SetTrackHiddenAgenda(bool Value) {
+  if (Value == FTrackHiddenAgenda) return;
+  FTrackHiddenAgenda = Value;
+  if (!FValidViews.Contains(vvAgenda)) FillAgenda();
+}
+
+void TIEConsoleDlg::SetKeepOutput(bool Value) {
+  FKeepOutput = Value;
+  if (!Value) FOutput.clear();
 }
 
 void TIEConsoleDlg::AddOutput(const std::string& Line) {
-  FOutput.push_back(Line);
+  if (FKeepOutput) FOutput.push_back(Line);
   FWindow->OutputAdd(Line);
 }
 
@@ -698,15 +739,12 @@ void TIEConsoleDlg::ClearOutput() {
 // --- actions --------------------------------------------------------------------------------
 
 bool TIEConsoleDlg::ExecuteAction(TConsoleAction Action) {
+  FLastCommandEnd = ceCompleted;
   if (Action < 0 || Action >= ConsoleActionCount) return false;
   const TConsoleActionState& S = FActions[Action];
   if (!S.Enabled) return false;
   if (ActionTable[Action].Gated && !S.Visible && !FAllowCheats) return false;
-  try {
-    RunAction(Action);
-  } catch (const EAbort&) {
-    // ended silently
-  }
+  RunCommand([&] { RunAction(Action); });
   return true;
 }
 

@@ -16,16 +16,19 @@
 // window factory, shows it, and calls Submit or SubmitText for each input:
 //
 //   auto* Console = NewObject<TIEConsoleDlg>(nullptr, &Engine, false,
-//       [](TIEConsoleDlg& C) { return std::make_unique<TTerminalWindow>(C); });
-//   Console->SetValidViews({});   // no views
-//   Console->SetEchoInput(false); // the terminal shows what was typed
+//       [&](TIEConsoleDlg&) { return std::make_unique<TTerminalWindow>(Port); });
+//   Console->SetTrackHiddenAgenda(false); // no views, and no agenda entries kept for them
+//   Console->SetValidViews({});
+//   Console->SetEchoInput(false);         // the terminal shows what was typed
+//   Console->SetKeepOutput(false);        // and the printed text as it comes (OutputRaw)
 //   Console->Show();
-//   ... Console->SubmitText(Line); ...
-//   Free(Console);                // the engine has its own handlers again
+//   ... Console->SubmitText(Line); ... Console->LastCommandEnd() ...
+//   Free(Console);                        // the engine has its own handlers again
 //
 // Errors raised by the engine while it parses, runs, resets, loads or saves leave Submit and
 // ExecuteAction for the front end to report. The silent abort (EAbort, raised when the user
-// cancels a read prompt or an abort is requested) ends the command and is swallowed there.
+// cancels a read prompt, an abort is requested or the exit command runs) ends the command and is
+// swallowed there; LastCommandEnd tells a front end that wants to know how the command ended.
 #pragma once
 
 #include <functional>
@@ -60,6 +63,15 @@ using TConsoleWindowFactory =
 // an empty one unregisters). Without any, creating a console fails with EIEException.
 void RegisterConsoleWindowFactory(TConsoleWindowFactory Factory);
 const TConsoleWindowFactory& RegisteredConsoleWindowFactory();
+
+// How the last command of a console (Submit, SubmitText, ExecuteAction) ended.
+enum TCommandEnd {
+  ceCompleted,      // it ran to its end (an action that did not run counts so)
+  ceFailed,         // it raised an error, which left the call for the front end to report
+  ceReadCancelled,  // the silent abort of a read prompt the user cancelled ended it
+  ceAborted         // another silent abort ended it: the engine's abort request, the exit command
+};
+NORVALE_ENUM(TCommandEnd, "ceCompleted", "ceFailed", "ceReadCancelled", "ceAborted")
 
 inline constexpr TValidActions AllValidActions = TValidActions::FromBits(2047);
 inline constexpr TValidViews AllValidViews = TValidViews::FromBits(15);
@@ -107,6 +119,12 @@ class TIEConsoleDlg : public TComponent {
   // Lays the views column out and keeps the chosen views tracking the engine (a view chosen
   // again is filled anew). Nothing happens when the set is unchanged.
   void SetValidViews(TValidViews Value);
+  // Whether the agenda's entries follow the engine while the agenda view is not chosen (the
+  // default). Off, a hidden agenda keeps no entries and is filled anew when chosen: a front end
+  // that shows no views turns it off so that a run filling a large agenda does not pay for a
+  // list nobody sees. Run and Step follow the engine's agenda either way.
+  bool TrackHiddenAgenda() const noexcept { return FTrackHiddenAgenda; }
+  void SetTrackHiddenAgenda(bool Value);
   bool Dialog() const noexcept { return FDialog; }
   // The OK and Cancel buttons and the Exit action show exactly in dialog mode. (The engine the
   // console works on was chosen when it was made: this changes what the window offers.)
@@ -116,6 +134,17 @@ class TIEConsoleDlg : public TComponent {
   void SetAllowCheats(bool Value) noexcept { FAllowCheats = Value; }
   bool EchoInput() const noexcept { return FEchoInput; }
   void SetEchoInput(bool Value) noexcept { FEchoInput = Value; }
+  // Whether the console keeps its output lines (OutputLines, OutputText and the search run on
+  // them); the window is told of every line either way. A front end that shows the printed text
+  // itself (OutputRaw) and offers no search turns it off, so that a long session does not pile
+  // up its output. Turning it off drops the lines kept so far.
+  bool KeepOutput() const noexcept { return FKeepOutput; }
+  void SetKeepOutput(bool Value);
+  // The line break that joins the lines of a submitted input for the engine: NewLineString
+  // (CR LF) by default. A terminal sets "\n", so that a string typed over two lines holds the
+  // line feed that was typed.
+  const std::string& InputLineBreak() const noexcept { return FInputLineBreak; }
+  void SetInputLineBreak(const std::string& Value) { FInputLineBreak = Value; }
   const std::string& InputCursor() const noexcept { return FInputCursor; }
   void SetInputCursor(const std::string& Value) { FInputCursor = Value; }
   const std::string& Caption() const noexcept { return FCaption; }
@@ -147,8 +176,11 @@ class TIEConsoleDlg : public TComponent {
   // Submits the input box's text (the port's InputText).
   void Submit();
   // Echoes Text when EchoInput (the first line after InputCursor and a blank, further lines as
-  // they are), parses and executes it on the working engine, then selects the whole input box.
+  // they are), parses and executes its lines (joined by InputLineBreak) on the working engine,
+  // then selects the whole input box.
   void SubmitText(const std::string& Text);
+  // How the last Submit, SubmitText or ExecuteAction ended; ceCompleted before the first.
+  TCommandEnd LastCommandEnd() const noexcept { return FLastCommandEnd; }
 
   // --- output ---
   const std::vector<std::string>& OutputLines() const noexcept { return FOutput; }
@@ -186,6 +218,9 @@ class TIEConsoleDlg : public TComponent {
 
   // --- the engine's events, as the console handles them ---
   // Public so that a front end can route a read request of its own through the console.
+
+  // Tells the window the printout as it came (OutputRaw), then adds it right-trimmed to the
+  // output; the trimmed text becomes the last output line.
   void IEPrintOut(TObject* Sender, const std::string& OutID, const std::string& Text);
   // A text prompt "Enter line:" showing the last output line; Cancel raises EAbort. The entered
   // text is added to the output and returned in Text.
@@ -222,6 +257,10 @@ class TIEConsoleDlg : public TComponent {
   void SetViewEvents();
   void FillViews();
   void FillAgenda();
+  // Whether the agenda view keeps entries now.
+  bool AgendaListed() const noexcept {
+    return FTrackHiddenAgenda || FValidViews.Contains(vvAgenda);
+  }
   void FillFacts();
   void FillFactTemplates();
   void FillRules();
@@ -237,6 +276,10 @@ class TIEConsoleDlg : public TComponent {
   void ViewClear(TValidView View);
   TInferenceEngine& WorkingEngine() const;
   void RunAction(TConsoleAction Action);
+  // Runs a command (Body) for Submit or ExecuteAction: notes how it ends in LastCommandEnd and
+  // swallows the silent abort; errors propagate.
+  template <class TBody>
+  void RunCommand(TBody&& Body);
   void FileOpen();
   void FileSave();
   void ReleaseEngines();
@@ -257,7 +300,10 @@ class TIEConsoleDlg : public TComponent {
   TValidViews FValidViews = AllValidViews;
   bool FAllowCheats = true;
   bool FEchoInput = true;
+  bool FKeepOutput = true;
+  bool FTrackHiddenAgenda = true;
   std::string FInputCursor = ">";
+  std::string FInputLineBreak = NewLineString;
   std::string FCaption;
   std::string FLastOutputLine;
   std::vector<std::string> FOutput;
@@ -268,6 +314,9 @@ class TIEConsoleDlg : public TComponent {
   int32_t FTemplateCounter = 0;
   TConsoleActionState FActions[ConsoleActionCount];
   bool FMenus[3] = {true, true, true};
+  TCommandEnd FLastCommandEnd = ceCompleted;
+  // A read prompt was cancelled during the command running now.
+  bool FReadCancelled = false;
   std::string FFindText;
   bool FMatchCase = false;
   std::string FOpenFileName, FSaveFileName;

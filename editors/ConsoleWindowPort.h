@@ -12,9 +12,10 @@
 // lines joined by NewLineString (CR LF), without a line break after the last one. A front end
 // whose text control counts otherwise converts.
 //
-// Operations a front end may leave alone have a default here: a terminal front end that prints
-// the output lines and asks for read requests on a line of its own overrides the pure ones
-// (output, input text, the text prompt, the message box, showing and closing) and nothing more.
+// Operations a front end may leave alone have a default here: a front end that lists the output
+// lines and asks for read requests on a line of its own overrides the pure ones (output, input
+// text, the text prompt, the message box, showing and closing) and nothing more. A terminal,
+// which shows printed text as it comes, also overrides OutputRaw.
 #pragma once
 
 #include <string>
@@ -128,6 +129,14 @@ class TConsoleWindowPort {
   virtual void SelectAllInput() {}
 
   // --- the output area (read-only lines) ---
+  // A printout of the engine as it was printed (OutID its stream name, Text with its line ends
+  // and blanks), told before the console records it as an output line. A front end that shows
+  // printed text as it comes writes it here, so that a printout without a line end leaves the
+  // line open for the next one, and shows no OutputAdd lines. The default does nothing.
+  virtual void OutputRaw(const std::string& OutID, const std::string& Text) {
+    (void)OutID, (void)Text;
+  }
+  // One output line: a printout right-trimmed, an echoed input line or a read request's answer.
   virtual void OutputAdd(const std::string& Line) = 0;
   virtual void OutputClear() = 0;
   virtual void OutputFocus() {}

@@ -1,6 +1,6 @@
-// The console between a terminal and an engine: output with plain line feeds, the prompts of
-// read requests, the causes of silent aborts, quiet loading, and the engine's own handlers given
-// back.
+// The console between a terminal and an engine, on the editors library's console logic: output
+// with plain line feeds, the prompts of read requests, the causes of silent aborts, quiet
+// loading, and the engine's own handlers working behind the console and given back.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -144,14 +144,47 @@ TEST_F(TerminalConsoleTest, ReadTakesTheTypedLineAsAValue) {
 }
 
 TEST_F(TerminalConsoleTest, SilentAbortsTellWhyTheyHappened) {
-  // Ctrl-C and the end of the input at a read prompt, and the exit command.
-  Port.Interrupt();
-  EXPECT_EQ(SubmitAborting("(printout t (readline))"), acInterrupt);
-  Port.End();
-  EXPECT_EQ(SubmitAborting("(readline)"), acInputEnded);
-  EXPECT_EQ(SubmitAborting("(exit)"), acExit);
-  EXPECT_EQ(TakeOutput(), "");
-  // An error is no abort.
+  // Ctrl-C and the end of the input at a read prompt, and the exit command, in typed commands,
+  // knowledge files and batch files.
+  enum TKind { Typed, Loaded, Batched };
+  struct TCase {
+    TKind Kind;
+    const char* Text;
+    TInputResult Input;  // what the terminal answers a read request with
+    TAbortCause Cause;
+  };
+  const std::vector<TCase> Cases = {
+      {Typed, "(printout t (readline))", irInterrupted, acInterrupt},
+      {Typed, "(readline)", irEnd, acInputEnded},
+      {Typed, "(read)", irInterrupted, acInterrupt},
+      {Typed, "(exit)", irLine, acExit},
+      {Loaded, "(deffunction f () (readline))\n(f)\n", irInterrupted, acInterrupt},
+      {Loaded, "(read)\n", irEnd, acInputEnded},
+      {Loaded, "(exit)\n", irLine, acExit},
+      {Batched, "(+ 1 2)\n(exit)\n(+ 3 4)\n", irLine, acExit},
+  };
+  for (const TCase& C : Cases) {
+    Port.Input.clear();
+    Port.Input.push_back({C.Input, "answer"});
+    TAbortCause Cause = acNone;
+    try {
+      if (C.Kind == Typed)
+        Console->Submit(C.Text);
+      else if (C.Kind == Loaded)
+        Console->Load(WriteFile("abort.clp", C.Text));
+      else
+        Console->Batch(WriteFile("abort.bat", C.Text));
+      ADD_FAILURE() << C.Text << ": no abort";
+    } catch (const EAbort&) {
+      Cause = Console->AbortCause();
+    }
+    EXPECT_EQ(Cause, C.Cause) << C.Text;
+    EXPECT_FALSE(Engine->AbortRequested()) << C.Text;
+  }
+  EXPECT_EQ(TakeOutput(), "3\n");  // the batch's result before its exit
+  // A command after an abort starts afresh, and an error is no abort.
+  Console->Submit("(+ 1 2)");
+  EXPECT_EQ(Console->AbortCause(), acNone);
   EXPECT_THROW(Console->Submit("(no-such-function)"), EIEException);
   EXPECT_EQ(Console->AbortCause(), acNone);
 }
@@ -176,21 +209,52 @@ TEST_F(TerminalConsoleTest, CtrlCStopsALoopAndLeavesNoRequestBehind) {
   }
 }
 
-TEST_F(TerminalConsoleTest, TheEngineGetsItsOwnHandlersBack) {
+TEST_F(TerminalConsoleTest, TheEnginesOwnHandlersWorkBehindTheConsoleAndComeBack) {
   Console.reset();
   std::string HostOutput;
+  int HostAssertions = 0;
   Engine->OnPrintOut = [&](TObject*, const std::string&, const std::string& Text) {
     HostOutput += Text;
   };
+  Engine->OnAssertion = [&](TObject*, const IFact&) { ++HostAssertions; };
   Console = std::make_unique<TTerminalConsole>(*Engine, Port);
-  Engine->PrintOut("t", "to the terminal");
+  // The console works on the program's engine itself, and the engine's own handlers are called
+  // after the console's.
+  EXPECT_EQ(Console->Logic().Engine(), Engine);
+  Engine->PrintOut("t", "to the terminal\r\n");
+  Console->Submit("(assert (a))");
+  EXPECT_EQ(HostAssertions, 1);
   Console.reset();
   Engine->PrintOut("t", "to the host");
-  EXPECT_EQ(TakeOutput(), "to the terminal");
-  EXPECT_EQ(HostOutput, "to the host");
-  // The read handlers were unassigned before and are again.
+  Engine->Parse("(assert (b))");
+  EXPECT_EQ(TakeOutput(), "to the terminal\n<Fact-1>\n");
+  EXPECT_EQ(HostOutput, "to the terminal\r\n<Fact-1>\r\nto the host<Fact-2>\r\n");
+  EXPECT_EQ(HostAssertions, 2);
+  // The handlers that were unassigned before are again.
   EXPECT_FALSE(Engine->OnReadLine);
   EXPECT_FALSE(Engine->OnReadToken);
+  EXPECT_FALSE(Engine->OnAddActivation);
+  EXPECT_FALSE(Engine->OnAddRule);
+}
+
+TEST_F(TerminalConsoleTest, TheLogicKeepsNothingATerminalDoesNotShow) {
+  // Its engine behind the scenes is of the program engine's class.
+  EXPECT_NE(TClassRegistry::Instance().Find("TTerminalEngine"), nullptr);
+  EXPECT_NE(dynamic_cast<TTerminalEngine*>(Console->Logic().HolderEngine()), nullptr);
+  // Printed text is shown and not piled up as output lines; a full agenda keeps no entries for a
+  // view, while the engine's run commands still follow it.
+  Console->Submit("(defrule r (n ?x) =>) (assert (n 1) (n 2) (n 3)) (printout t \"three\" crlf)");
+  EXPECT_EQ(TakeOutput(), "0\n<Fact-3>\nthree\n");
+  EXPECT_TRUE(Console->Logic().OutputLines().empty());
+  EXPECT_EQ(Engine->ActivationCount(), 3);
+  EXPECT_TRUE(Console->Logic().ViewEntries(vvAgenda).empty());
+  EXPECT_TRUE(Console->Logic().ActionState(caIERun).Enabled);
+  Console->Submit("(run)");
+  EXPECT_FALSE(Console->Logic().ActionState(caIERun).Enabled);
+  // A string typed over two lines holds the line feed that was typed.
+  TakeOutput();
+  Console->Submit("(str-length \"a\nb\")");
+  EXPECT_EQ(TakeOutput(), "3\n");
 }
 
 TEST_F(TerminalConsoleTest, LoadingIsQuietButPrintoutShows) {

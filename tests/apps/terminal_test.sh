@@ -159,6 +159,12 @@ check "the read prompt is the question" wait_last '^Your name\?$'
 type_line 'Grace'
 check "the answer is read" wait_screen '^"Grace"$'
 check "and the prompt comes back" wait_last "$prompt"
+type_line '(printout t "Colour? ") (bind ?colour (readline)) (printout t "never" crlf)'
+check "another read request waits" wait_last '^Colour\?$'
+keys C-c
+check "Ctrl-C at the read request brings the prompt back" wait_last "$prompt"
+submit '(+ 2 3)'
+check "the command asking was given up" eval '! screen | grep -q "^never$" && screen | grep -q "^5$"'
 
 # --- Ctrl-C stops a loop that would not end -----------------------------------------------------------
 type_line '(printout t "looping" crlf) (while TRUE (bind ?x 1))'
