@@ -7,6 +7,7 @@
 #include "engine/core/IEFuzzy.h"
 #include "engine/engine/FactSet.h"
 #include "engine/language/IEParser.h"
+#include "engine/packages/FuzzyLogicPackage.h"
 #include "engine/packages/MathPackage.h"
 #include "engine/packages/MiscPackage.h"
 #include "engine/packages/PredicatePackage.h"
@@ -105,6 +106,7 @@ void TInferenceEngine::AddDefaultPackages() {
   if (FPackages.Contains(pPredicate)) NewObject<TPredicatePackage>(this);
   if (FPackages.Contains(pMath)) NewObject<TMathPackage>(this);
   if (FPackages.Contains(pString)) NewObject<TStringPackage>(this);
+  if (FPackages.Contains(pFuzzyLogic)) NewObject<TFuzzyLogicPackage>(this);
   OnAddDefaultPackages(this);
 }
 

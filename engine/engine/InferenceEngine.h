@@ -448,6 +448,13 @@ class TInferenceEngine : public TComponent,
                                TIEContext* Context);
   IIEValue EvalFuzzyExpression(const IFuzzyVariable& Variable, const IValueVector& Values,
                                TIEContext* Context);
+  // A text plot of a fuzzy value's set (or of each set of a list of fuzzy values) over Low..High,
+  // printed line by line to the logical name Name; the k-th set is drawn with the k-th character
+  // of Chars (the last one for the sets after it). FuzzyPlot.cpp.
+  virtual void PlotFuzzySet(const std::string& Name, const IIEValue& Value, double Low, double High,
+                            const std::string& Chars);
+  virtual void PlotFuzzySet(const std::string& Name, const IValueVector& Values, double Low,
+                            double High, const std::string& Chars);
   // The set of the expression Text, evaluated in GlobalContext.
   virtual IFuzzySet ParseFuzzyExpression(const IFuzzyVariable& Variable, const std::string& Text);
   // Combines Value2's fuzzy content into Value1 (Value1 changes).
