@@ -223,7 +223,12 @@ IFactTemplate TInferenceEngine::FindFactTemplate(const std::string& Name) {
   return FFactTemplates->Find(Name);
 }
 
-void TInferenceEngine::AddRule(TRule* Rule) { OnAddRule(this, Rule); }
+// Goals the new rule's joins asked for while they were brought up to date are asserted now, not
+// with some later, unrelated assertion.
+void TInferenceEngine::AddRule(TRule* Rule) {
+  OnAddRule(this, Rule);
+  ProcessPendingFacts();
+}
 
 void TInferenceEngine::RemoveRule(TRule* Rule) {
   OnRemoveRule(this, Rule);
@@ -235,6 +240,7 @@ void TInferenceEngine::RuleChange(TRule* Rule) {
   if (!FNetwork || FRules->Find(Rule->RuleName()) != Rule) return;
   FNetwork->RemoveRule(Rule);
   FNetwork->AddRule(Rule);
+  ProcessPendingFacts();
 }
 
 // --- fact base ------------------------------------------------------------------------------
@@ -527,7 +533,105 @@ void TInferenceEngine::FuzzyIntersection(const IIEValue& Value1, const IIEValue&
   Combine(Value1, Value2, Operation, false);
 }
 
-void TInferenceEngine::AskForGoal(TJoinNode&, TIEPattern&, TRule*, const TIEToken&) {}
+// --- backward chaining ----------------------------------------------------------------------
+
+namespace {
+
+// What the rule knows of a variable of the asking pattern: the field of the earlier fact that
+// bound it. Nil (unknown) for a variable first bound in the asking pattern itself, or bound in a
+// negated element.
+IIEValue KnownValue(TRule* Rule, const std::string& Name, const TIEToken& Token, TFact* Null) {
+  TBinding* B = Rule ? Rule->GetBindingByName(Name) : nullptr;
+  if (!B || B->FactIndex() < 0 || B->FactIndex() >= Token.Count()) return nullptr;
+  TFact* F = Token.Facts(B->FactIndex());
+  if (!F || F == Null) return nullptr;
+  if (B->SlotIndex() == SPatternBinding) return NewFactId(F->ID());
+  if (B->SlotIndex() == SLocalBinding) return nullptr;
+  const TIEValue* V = TSlotReader{B->SlotIndex(), B->SubIndex()}.Read(F);
+  return IIEValue(const_cast<TIEValue*>(V));
+}
+
+// The value a slot test gives the goal: a constant as written, a variable what the rule knows of
+// it; nil when it gives nothing ("<>" tests, variables not known yet).
+IIEValue TestValue(const TIEPatternMatchTest& Test, TRule* Rule, const TIEToken& Token,
+                   TFact* Null) {
+  if (Test.SlotTestType() == sttNotEquals || !Test.SlotValue()) return nullptr;
+  const IIEValue& V = Test.SlotValue();
+  if (IEVariableTypes.Contains(V->DType())) return KnownValue(Rule, V->Text(), Token, Null);
+  return V;
+}
+
+// A multislot of the goal: the template's default fields, each tested field replaced by the first
+// test of it that gives a value (nil when none does). A multifield variable's segment takes the
+// place of its one field.
+IIEValue GoalFields(const IIEValue& Default,
+                    const std::vector<std::unique_ptr<TIEPatternMatchTest>>& Tests, TRule* Rule,
+                    const TIEToken& Token, TFact* Null) {
+  struct TField {
+    IIEValue Value;
+    bool Tested = false, Segment = false;
+  };
+  std::vector<TField> Fields;
+  if (TValueVector* L = Default ? Default->ListPtr() : nullptr)
+    for (const IIEValue& V : L->Values()) Fields.push_back({V});
+  bool Whole = false;
+  for (const auto& T : Tests) {
+    IIEValue V = TestValue(*T, Rule, Token, Null);
+    const bool Segment = T->SlotValue() && T->SlotValue()->DType() == dtMultiVariable;
+    const int At = T->MultiSlotSubIndex();
+    if (At < 0) {
+      // A test of the whole slot: its value is the slot's list.
+      if (!V || Whole) continue;
+      Fields.assign(1, {V, true, true});
+      Whole = true;
+      continue;
+    }
+    if (At >= static_cast<int>(Fields.size())) Fields.resize(At + 1);
+    TField& F = Fields[At];
+    if (!F.Tested) F = {nullptr, true, false};
+    if (F.Value || !V) continue;
+    F.Value = V;
+    F.Segment = Segment;
+  }
+  IValueVector List = NewRef<TValueVector>();
+  for (const TField& F : Fields) {
+    TValueVector* Part = F.Segment && F.Value ? F.Value->ListPtr() : nullptr;
+    if (Part)
+      for (const IIEValue& V : Part->Values()) List->Add(V ? V : FCNil);
+    else
+      List->Add(F.Value ? F.Value : FCNil);
+  }
+  return NewList(List);
+}
+
+}  // namespace
+
+void TInferenceEngine::AskForGoal(TJoinNode&, TIEPattern& Pattern, TRule* Rule,
+                                  const TIEToken& Token) {
+  IFactTemplate GoalTemplate = CreateFactTemplate(SBackChainPrefix + Pattern.Name());
+  IFact Goal = NewRef<TFact>(GoalTemplate);
+  const IFactTemplate& Template = Pattern.FactTemplate();
+  TFact* Null = FNullFact.Get();
+  for (int S = 0; S < Pattern.GetSlotCount(); ++S) {
+    const std::string& Name = Pattern.GetSlotName(S);
+    const auto& Tests = Pattern.GetSlotTests(S);
+    TFactSlot* Slot = Template ? Template->FindSlot(Name) : nullptr;
+    if (Slot && Slot->IsMultiSlot()) {
+      if (Tests.empty()) continue;  // the goal keeps the slot's default
+      Goal->SetValue(Name, GoalFields(Goal->GetValue(Name), Tests, Rule, Token, Null));
+      continue;
+    }
+    // A single-value slot takes the first test that gives a value.
+    IIEValue Value;
+    for (const auto& T : Tests)
+      if ((Value = TestValue(*T, Rule, Token, Null))) break;
+    Goal->SetValue(Name, Value ? Value : FCNil);
+  }
+  // Fuzzy slots hold fuzzy values, as in every fact read from text (nil gives the empty set): a
+  // goal asked for twice is combined with the first, which only fuzzy values can be.
+  if (GoalTemplate->IsFuzzy()) FGlobalContext->Resolve(Goal);
+  AddPendingFact(Goal, true);
+}
 
 void TInferenceEngine::RenameRule(const std::string& OldName, const std::string& NewName) {
   if (OldName == NewName) return;

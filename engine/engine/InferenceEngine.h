@@ -583,7 +583,11 @@ class TInferenceEngine : public TComponent,
   // The name to open, or EIEException "Access to file \"%s\" refused: %s" naming FileName and why.
   std::string CheckFileAccess(const std::string& FileName, TFileAccess Access);
 
-  // A join found no fact for a pattern on a backward-chaining template.
+  // A join found no fact for a pattern on a backward-chaining template: queues the goal fact
+  // (need-<name>) made of what Rule knows when Token arrives. A single-value slot takes its first
+  // test that gives a value (a constant, or a variable bound by an earlier pattern), else nil; a
+  // multislot starts from its default and takes each tested field from its own tests (nil when
+  // none gives a value), a multifield variable's segment in the place of its field.
   virtual void AskForGoal(TJoinNode& Node, TIEPattern& Pattern, TRule* Rule, const TIEToken& Token);
 
  protected:

@@ -346,6 +346,9 @@ void TReteNetwork::ThirdPass(TCompile& C) {
   for (size_t I = 1; I < Patterns.size(); ++I) {
     TIEPattern* P = Patterns[I];
     bool BackChained = P->FactTemplate() && P->FactTemplate()->IsBackwardChaining();
+    // Explicit switches goal generation off; a negated element wants the fact absent, so it
+    // never asks for one either.
+    bool Asks = BackChained && !P->Explicit() && P->NegatedCount() == 0;
     TTestNode* Node =
         P->IsTest() ? NewTestNode() : NewJoinNode(P->NegatedCount() > 0, P->Unique(), false);
     std::unique_ptr<TTestNode, void (*)(TTestNode*)> Guard(Node, [](TTestNode* N) { Free(N); });
@@ -383,6 +386,7 @@ void TReteNetwork::ThirdPass(TCompile& C) {
         for (TGGraphEdge* F : C.Tails[I]->OutEdges())
           if (F->To() == J && static_cast<TReteEdge*>(F)->CallType() == ctRight) FromRight = true;
         if (FromRight && J->Equals(Join)) {
+          if (BackChained) J->AddPatternUser(Asks ? P : nullptr, C.Rule);
           J->SetRuleUseCount(J->RuleUseCount() + 1);
           C.Nodes->push_back(J);
           C.Trace += "=2";
@@ -401,7 +405,7 @@ void TReteNetwork::ThirdPass(TCompile& C) {
       };
       Link(C.Tails[I - 1], Node, ctLeft);
       Link(C.Tails[I], Node, ctRight);
-      if (Join && BackChained && !P->Explicit()) Join->SetPattern(P, C.Rule);
+      if (Join && BackChained) Join->AddPatternUser(Asks ? P : nullptr, C.Rule);
       if (Join) Join->PrepareShortCut(P->FactTemplate().Get(), LeftTemplate);
       C.Nodes->push_back(Node);
       C.Trace += "+2";
@@ -526,7 +530,10 @@ void TReteNetwork::RemoveRule(TRule* Rule) {
   FRuleOrder.erase(std::remove(FRuleOrder.begin(), FRuleOrder.end(), Rule), FRuleOrder.end());
   // Withdraw the rule's activations first: the agenda must not keep pointers into freed nodes.
   for (TReteNode* N : Nodes)
-    if (auto* T = dynamic_cast<TPatternMatchTerminalNode*>(N)) T->StandDown();
+    if (auto* T = dynamic_cast<TPatternMatchTerminalNode*>(N))
+      T->StandDown();
+    else if (auto* J = dynamic_cast<TJoinNode*>(N))
+      J->ForgetRule(Rule);  // a join kept by other rules must not ask for this one
   for (auto R = Nodes.rbegin(); R != Nodes.rend(); ++R) {
     TReteNode* Node = *R;
     if (IndexOf(Node) < 0) continue;

@@ -418,12 +418,29 @@ TJoinNode::TJoinNode(TReteNetwork* Network, bool Negated, bool Unique, bool Pref
   ClearMemory();
 }
 
-void TJoinNode::SetPattern(TIEPattern* Pattern, TRule* Rule) {
-  if (Pattern == FPattern) return;
+namespace {
+void CheckBackChainPattern(const TIEPattern* Pattern) {
   if (Pattern && (!Pattern->FactTemplate() || !Pattern->FactTemplate()->IsBackwardChaining()))
     throw EIEException(SInvalidBackchainPattern);
-  FPattern = Pattern;
-  FRule = Rule;
+}
+}  // namespace
+
+void TJoinNode::SetPattern(TIEPattern* Pattern, TRule* Rule) {
+  if (Pattern == this->Pattern()) return;
+  CheckBackChainPattern(Pattern);
+  if (FAskers.empty())
+    FAskers.push_back({Pattern, Rule});
+  else
+    FAskers.front() = {Pattern, Rule};
+}
+
+void TJoinNode::AddPatternUser(TIEPattern* Pattern, TRule* Rule) {
+  CheckBackChainPattern(Pattern);
+  FAskers.push_back({Pattern, Rule});
+}
+
+void TJoinNode::ForgetRule(const TRule* Rule) {
+  std::erase_if(FAskers, [Rule](const TPatternUser& U) { return U.Rule == Rule; });
 }
 
 void TJoinNode::AddTest(TSlotTestType Type, int TokenIndex, const std::string& RightSlot,
@@ -622,7 +639,7 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         IReteToken Copy = NewRef<TIEToken>(*Token);
         if (FLeft->Add(Copy)) {
           LeftActivation(Token, true, Copy.Get(), Children, true);
-          if (FPattern) AskForBackChain(Token);
+          if (!FAskers.empty()) AskForBackChain(Token);
         }
       } else if (IReteToken Old = FLeft->Remove(*Token)) {
         LeftActivation(Token, false, Old.Get(), Children, true);
@@ -635,9 +652,11 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
 }
 
 void TJoinNode::AskForBackChain(const IReteToken& Token) {
-  if (!FPattern || FMatchCount != 0 || FPattern->Name().rfind(SBackChainPrefix, 0) == 0) return;
+  // A negated element wants no fact, so it never asks for one; nor does a goal pattern.
+  TIEPattern* P = Pattern();
+  if (!P || FNegated || FMatchCount != 0 || P->Name().rfind(SBackChainPrefix, 0) == 0) return;
   TInferenceEngine* E = FRete ? FRete->Engine() : nullptr;
-  if (E) E->AskForGoal(*this, *FPattern, FRule, *Token);
+  if (E) E->AskForGoal(*this, *P, Rule(), *Token);
 }
 
 void TJoinNode::Replay(const TTokenSink& Sink) {

@@ -202,10 +202,21 @@ class TJoinNode : public TTestNode {
   bool NegatedPattern() const noexcept { return FNegated; }
   bool Unique() const noexcept { return FUnique; }
   bool PrefixJoin() const noexcept { return FPrefix; }
-  TRule* Rule() const noexcept { return FRule; }
-  TIEPattern* Pattern() const noexcept { return FPattern; }
-  // Records the pattern and rule that ask for goals (backward chaining).
+  // Backward chaining: the pattern (on a backward-chaining template) and the rule for which the
+  // join asks for goal facts; nil when it asks for none. Several rules may share one join: it
+  // asks for the first of them that still uses it.
+  TRule* Rule() const noexcept { return FAskers.empty() ? nullptr : FAskers.front().Rule; }
+  TIEPattern* Pattern() const noexcept {
+    return FAskers.empty() ? nullptr : FAskers.front().Pattern;
+  }
+  // Makes Pattern and Rule the ones the join asks for. A pattern whose template is missing or
+  // does not chain backwards is refused.
   void SetPattern(TIEPattern* Pattern, TRule* Rule);
+  // Another rule shares the join, with its own pattern (nil when that pattern asks for nothing);
+  // it takes over when the rules before it are gone.
+  void AddPatternUser(TIEPattern* Pattern, TRule* Rule);
+  // The rule no longer uses the join.
+  void ForgetRule(const TRule* Rule);
   void AddTest(TSlotTestType Type, int TokenIndex, const std::string& RightSlot,
                const std::string& LeftSlot);
   void AddTest(TSlotTestType Type, int TokenIndex, const std::string& RightSlot, int RightSubIndex,
@@ -245,8 +256,11 @@ class TJoinNode : public TTestNode {
   int FKeyTokenIndex = 0;
   std::unique_ptr<TTokenMemory> FLeft;
   std::unique_ptr<TTokenMemory> FRight;
-  TIEPattern* FPattern = nullptr;
-  TRule* FRule = nullptr;
+  struct TPatternUser {
+    TIEPattern* Pattern;
+    TRule* Rule;
+  };
+  std::vector<TPatternUser> FAskers;
 };
 
 // Turns complete matches of a rule into activations and withdraws them again.

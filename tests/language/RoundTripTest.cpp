@@ -101,6 +101,15 @@ TEST(RoundTripTest, EveryConstructPrintsAsItReadsBack) {
            (printout t "multi
   line" nil crlf)))",
       R"((defrule s (declare (salience (+ 1 2)) (enabled FALSE)) (need-data ?x) => ))",
+      // Backward chaining: the engine puts (Initial-Fact) before a rule's only pattern on a
+      // backward-chaining template and a negation after a goal pattern; neither is printed.
+      R"((deftemplate x (slot val) (multislot vals))
+         (deftemplate need-x "Goal seeker for x" (slot val) (multislot vals))
+         (do-backward-chaining x)
+         (defrule only (x (val ?v)) => )
+         (defrule r (a ?v) (x (val ?v) (vals red ?v $?)) => (printout t ?v crlf))
+         (defrule e (a ?v) (explicit (x (val ?v))) => )
+         (defrule s ?g <- (need-x (val ?n)) (a ?n) => (retract ?g) (assert (x (val ?n)))))",
       // Fact sets and facts.
       R"((deftemplate person (slot name (default Ann)) (slot age) (multislot kids (default x)))
          (deffacts people "the \"people\"" (person (name nil)) (person (kids)) (point 1 "two" nil))
