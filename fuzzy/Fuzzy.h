@@ -55,6 +55,7 @@ class EFuzzyError : public Exception {
 };
 
 inline constexpr const char* SFuzzyPointIndex = "Fuzzy set point index out of bounds (%d)";
+inline constexpr const char* SFuzzyPointValue = "Invalid fuzzy set point (%.4f, %.4f)";
 inline constexpr const char* SFuzzyTermIndex = "Fuzzy variable term index out of bounds (%d)";
 inline constexpr const char* SFuzzyShapePoints = "Fuzzy shape %s needs at least 3 points, not %d";
 inline constexpr const char* SFuzzyShapeOrder =

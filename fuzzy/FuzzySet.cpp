@@ -24,6 +24,16 @@ constexpr int kRefineDepth = 10;
 
 double Lerp(double A, double B, double T) { return A + T * (B - A); }
 
+// A power of two near the largest |x| of the points, so that x / Scale lies within about -2 .. 2:
+// sums and products of the scaled positions cannot overflow, and the scaling itself is exact.
+// 1 when every x is 0 or some x is not finite.
+double PositionScale(const std::vector<TFuzzyPoint>& P) {
+  double Largest = 0;
+  for (const TFuzzyPoint& Q : P) Largest = std::max(Largest, std::abs(Q.X));
+  if (Largest == 0 || !std::isfinite(Largest)) return 1;
+  return std::ldexp(1.0, std::ilogb(Largest));
+}
+
 // The membership just left of X, at X and just right of X. They differ only where points share
 // X: the left limit is the first of them, the right limit the last, the value their largest.
 struct TLimits {
@@ -32,6 +42,8 @@ struct TLimits {
 
 TLimits LimitsAt(const TPoints& P, double X) {
   if (P.empty()) return {0, 0, 0};
+  // Not a position: no membership either (and no place in the x order to search for).
+  if (std::isnan(X)) return {X, X, X};
   if (X < P.front().X) return {P.front().Y, P.front().Y, P.front().Y};
   if (X > P.back().X) return {P.back().Y, P.back().Y, P.back().Y};
   auto It = std::lower_bound(P.begin(), P.end(), X,
@@ -45,7 +57,15 @@ TLimits LimitsAt(const TPoints& P, double X) {
     return Lim;
   }
   auto Prev = It - 1;
-  double Y = Lerp(Prev->Y, It->Y, (X - Prev->X) / (It->X - Prev->X));
+  double Width = It->X - Prev->X;
+  double Offset = X - Prev->X;
+  // Points at the two ends of the doubles are further apart than a double reaches: halved, the
+  // distances keep their ratio.
+  if (!std::isfinite(Width)) {
+    Width = It->X / 2 - Prev->X / 2;
+    Offset = X / 2 - Prev->X / 2;
+  }
+  double Y = Lerp(Prev->Y, It->Y, Offset / Width);
   return {Y, Y, Y};
 }
 
@@ -253,6 +273,8 @@ double TIFuzzySet::Y(int Index) const {
 }
 
 void TIFuzzySet::AddPoint(double X, double Y) {
+  // The points stay sorted by x and their memberships comparable: NaN has no place in either.
+  if (std::isnan(X) || std::isnan(Y)) throw EFuzzyError(Format(SFuzzyPointValue, {X, Y}));
   auto Less = [](const TFuzzyPoint& A, double V) { return A.X < V; };
   auto Lo = std::lower_bound(FPoints.begin(), FPoints.end(), X, Less);
   auto Hi = Lo;
@@ -312,20 +334,24 @@ double TIFuzzySet::Defuzzify() const { return MomentDefuzzify(); }
 
 // The centroid of the area under the points (over LowestX .. HighestX), exact for each linear
 // segment: area w (y0 + y1) / 2 and first moment w (x0 (2 y0 + y1) + x1 (y0 + 2 y1)) / 6. A set
-// without area is undecidable and gives its mean of maxima (so a singleton gives its x).
+// without area is undecidable and gives its mean of maxima (so a singleton gives its x). The sums
+// run over positions scaled by a power of two (PositionScale), so that sets reaching to the ends
+// of the doubles give their centroid too.
 double TIFuzzySet::MomentDefuzzify() const {
+  const double Scale = PositionScale(FPoints);
   double Area = 0, Moment = 0;
   for (size_t I = 0; I + 1 < FPoints.size(); ++I) {
     const TFuzzyPoint& P = FPoints[I];
     const TFuzzyPoint& Q = FPoints[I + 1];
-    double W = Q.X - P.X;
+    const double X0 = P.X / Scale, X1 = Q.X / Scale;
+    double W = X1 - X0;
     if (W <= 0) continue;
     Area += W * (P.Y + Q.Y) / 2;
-    Moment += W * (P.X * (2 * P.Y + Q.Y) + Q.X * (P.Y + 2 * Q.Y)) / 6;
+    Moment += W * (X0 * (2 * P.Y + Q.Y) + X1 * (P.Y + 2 * Q.Y)) / 6;
   }
-  if (Area > kEps) {
+  if (Area * Scale > kEps) {
     FUndecidable = false;
-    return Moment / Area;
+    return Moment / Area * Scale;
   }
   double Result = MaximumDefuzzify();
   FUndecidable = true;
@@ -344,28 +370,31 @@ double TIFuzzySet::MaximumDefuzzify() const {
   double MaxY = FPoints.front().Y;
   for (const TFuzzyPoint& P : FPoints) MaxY = std::max(MaxY, P.Y);
   auto AtMax = [MaxY](const TFuzzyPoint& P) { return std::abs(P.Y - MaxY) <= kMaxTolerance; };
+  // Positions scaled as in MomentDefuzzify.
+  const double Scale = PositionScale(FPoints);
   double Length = 0, Weighted = 0;
   for (size_t I = 0; I + 1 < FPoints.size(); ++I) {
     const TFuzzyPoint& P = FPoints[I];
     const TFuzzyPoint& Q = FPoints[I + 1];
     if (Q.X > P.X && AtMax(P) && AtMax(Q)) {
-      Length += Q.X - P.X;
-      Weighted += (Q.X - P.X) * (P.X + Q.X) / 2;
+      const double X0 = P.X / Scale, X1 = Q.X / Scale;
+      Length += X1 - X0;
+      Weighted += (X1 - X0) * (X0 + X1) / 2;
     }
   }
   double Result;
   if (Length > 0) {
-    Result = Weighted / Length;
+    Result = Weighted / Length * Scale;
   } else {
     double Sum = 0;
     int N = 0;
     for (size_t I = 0; I < FPoints.size(); ++I) {
       bool Repeated = I > 0 && FPoints[I].X == FPoints[I - 1].X && AtMax(FPoints[I - 1]);
       if (!AtMax(FPoints[I]) || Repeated) continue;
-      Sum += FPoints[I].X;
+      Sum += FPoints[I].X / Scale;
       ++N;
     }
-    Result = Sum / N;
+    Result = Sum / N * Scale;
   }
   FUndecidable = MaxY <= 0;
   return Result;

@@ -69,7 +69,8 @@ class TIFuzzySet : public TInterfacedPersistent {
   double X(int Index) const;
   double Y(int Index) const;
   const std::vector<TFuzzyPoint>& Points() const noexcept { return FPoints; }
-  // Inserts (X, Y) in x order; points that already have this x are replaced by it.
+  // Inserts (X, Y) in x order; points that already have this x are replaced by it. A NaN
+  // coordinate raises EFuzzyError.
   void AddPoint(double X, double Y);
   void DeletePoint(int Index);
   void ClearPoints();
@@ -77,6 +78,7 @@ class TIFuzzySet : public TInterfacedPersistent {
   void BeginUpdate() noexcept { ++FUpdateCount; }
   void EndUpdate();
 
+  // NaN for a NaN X; 0 for a set without points.
   double DegreeOfMembership(double X) const;
   double LowestX() const noexcept { return FPoints.empty() ? 0.0 : FPoints.front().X; }
   double HighestX() const noexcept { return FPoints.empty() ? 0.0 : FPoints.back().X; }

@@ -1,6 +1,8 @@
 #include "engine/core/IEFuzzy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/core/IEValue.h"
 #include "fuzzy/FuzzyNames.h"
@@ -96,6 +98,63 @@ void AddAutomaticTerms(TIFuzzyVariable& Variable, double Threshold) {
     S.AddPoint(From, 0);
     S.AddPoint(To, 1);
   });
+}
+
+// --- text plots -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kPlotRows = 20;     // rows 0 .. 20, row r standing for membership r / 20
+constexpr int kPlotColumns = 50;  // columns 1 .. 50
+constexpr const char* kPlotAxis = "    |----|----|----|----|----|----|----|----|----|----|";
+constexpr const char* kPlotScale = "%7.2f %9.2f %9.2f %9.2f %9.2f %9.2f";
+constexpr const char* kPlotUniverse = "Universe of Discourse: From %0.2f to %.2f";
+
+// X rounded to the nearest integer, a tie to the even neighbour, whatever the rounding mode.
+double RoundHalfEven(double X) {
+  const double Floor = std::floor(X);
+  const double Fraction = X - Floor;
+  if (Fraction > 0.5 || (Fraction == 0.5 && std::fmod(Floor, 2.0) != 0)) return Floor + 1;
+  return Floor;
+}
+
+}  // namespace
+
+char FuzzyPlotChar(const std::string& Chars, int Index) {
+  if (Chars.empty()) RaiseIE(SNoPlotCharacters);
+  const auto I = static_cast<size_t>(Index < 0 ? 0 : Index);
+  return I < Chars.size() ? Chars[I] : Chars.back();
+}
+
+std::vector<std::string> FuzzyPlotLines(const TIFuzzyVariable* Variable,
+                                        const std::vector<TFuzzyPlotItem>& Items, double Low,
+                                        double High) {
+  std::vector<std::string> Grid(kPlotRows + 1, std::string(kPlotColumns, ' '));
+  std::string Legend;
+  const double Step = (High - Low) / kPlotColumns;
+  for (const TFuzzyPlotItem& Item : Items) {
+    Legend += " " + Item.Name + "(" + Item.Char + ")";
+    if (!Item.Set) continue;
+    for (int J = 1; J <= kPlotColumns; ++J) {
+      const double Degree = Item.Set->DegreeOfMembership(Low + (J - 1) * Step);
+      if (std::isnan(Degree)) continue;
+      const double Row = RoundHalfEven(std::clamp(Degree, 0.0, 1.0) * kPlotRows);
+      Grid[static_cast<size_t>(Row)][static_cast<size_t>(J - 1)] = Item.Char;
+    }
+  }
+  std::vector<std::string> Lines;
+  Lines.reserve(kPlotRows + 8);
+  if (Variable) Lines.push_back("Fuzzy Variable: " + Variable->Name());
+  Lines.push_back("Fuzzy Values:" + Legend);
+  Lines.emplace_back();
+  for (int R = kPlotRows; R >= 0; --R)
+    Lines.push_back(FuzzyFormatStr(static_cast<double>(R) / kPlotRows) + Grid[R]);
+  Lines.emplace_back(kPlotAxis);
+  const double Q = (High - Low) / 5;
+  Lines.push_back(Format(kPlotScale, {Low, Low + Q, Low + 2 * Q, Low + 3 * Q, Low + 4 * Q, High}));
+  Lines.emplace_back();
+  if (Variable) Lines.push_back(Format(kPlotUniverse, {Variable->From(), Variable->To()}));
+  return Lines;
 }
 
 }  // namespace norvale

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fuzzy/Fuzzy.h"
 
@@ -60,5 +61,33 @@ std::string FuzzyVariablePrettyPrint(const TIFuzzyVariable& Variable);
 // 0 over the universe), medium (a triangle peaking in the middle) and high (rising from 0 to 1)
 // that it does not have yet (names compared without regard to case).
 void AddAutomaticTerms(TIFuzzyVariable& Variable, double Threshold);
+
+// --- text plots -------------------------------------------------------------------------------
+
+inline constexpr const char* SNoPlotCharacters =
+    "No plot characters given: a fuzzy plot needs one character per plotted set";
+
+// One set of a text plot: the set, its name in the legend and the character that draws it.
+struct TFuzzyPlotItem {
+  const TIFuzzySet* Set = nullptr;
+  std::string Name;
+  char Char = '*';
+};
+
+// The character of the Index-th plotted set (from 0): the Index-th byte of Chars, or its last
+// byte for the sets after it. Empty Chars raises SNoPlotCharacters.
+char FuzzyPlotChar(const std::string& Chars, int Index);
+
+// The lines of a text plot over Low .. High, each without a line end: "Fuzzy Variable: <name>"
+// when there is a variable; "Fuzzy Values:" and for each item " <name>(<char>)"; an empty line;
+// 21 rows from membership 1 down to 0, each labelled with FuzzyFormatStr; the axis; the scale of
+// six numbers; an empty line; with a variable "Universe of Discourse: From <from> to <to>".
+// A row is 50 columns, column j (1 .. 50) standing for x = Low + (j - 1) (High - Low) / 50. Each
+// item marks, in every column, the row nearest (halves to even) to its membership there times
+// 20, kept within 0 .. 20; a membership that is not a number marks nothing. Later items
+// overwrite earlier ones.
+std::vector<std::string> FuzzyPlotLines(const TIFuzzyVariable* Variable,
+                                        const std::vector<TFuzzyPlotItem>& Items, double Low,
+                                        double High);
 
 }  // namespace norvale

@@ -26,8 +26,6 @@ inline void AddFuzzFunctions(TInferenceEngine* Engine) {
   auto Add = [&](const std::string& Name, test::TLambdaFunction::TBody Body) {
     NewRef<test::TLambdaFunction>(Name, std::move(Body))->AddReasoner(Engine);
   };
-  // The automatic term medium prints as a triangle.
-  test::NewTriangleFunction()->AddReasoner(Engine);
   // A text parsed within the parse, as load and batch do.
   Add("parse", [Engine](const std::vector<IIEValue>& A, TIEContext*) {
     if (!A.empty()) Engine->Parse(A[0]->AsString(), true);

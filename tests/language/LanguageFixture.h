@@ -1,5 +1,5 @@
 // Engines for tests that run knowledge-language text: EngineFixture with the engine's own
-// packages only, and LanguageFixture, which adds functions of the tests' own (fail, parse, tri).
+// packages only, and LanguageFixture, which adds functions of the tests' own (fail, parse).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -73,7 +73,6 @@ class LanguageFixture : public EngineFixture {
     auto AddRaw = [&](const std::string& Name, TCallFunction::TBody Body) {
       NewRef<TCallFunction>(Name, std::move(Body))->AddReasoner(Engine);
     };
-    test::NewTriangleFunction()->AddReasoner(Engine);
     AddRaw("fail", [](const IFunCall& Call, TIEContext*) -> IIEValue {
       throw EIEException(Call->GetArgumentCount() ? Call->GetArgument(0)->AsString() : "failed");
     });
