@@ -181,3 +181,164 @@ TEST(FuzzyDuplicates, FactsDifferingInNamedFuzzySetsAreStillCombined) {
 
 }  // namespace
 }  // namespace norvale
+
+// --- fuzzy reasoning from the knowledge language --------------------------------------------
+
+namespace norvale {
+namespace {
+
+// Rooms with a fuzzy temperature, heaters with a fuzzy power; heat turns a heater up as strongly
+// as a room is cold.
+constexpr const char* Household =
+    "(deftype temperature extends (type FUZZY) (range 0 40) (units \"deg C\")"
+    "  (values (term cold ((0 1) (10 1) (15 0)))"
+    "          (term warm ((15 0) (20 1) (25 0)))))"
+    "(deftype power extends (type FUZZY) (range 0 100)"
+    "  (values (term weak ((0 1) (50 0))) (term strong ((50 0) (100 1)))))"
+    "(deftemplate room (slot name) (slot temp (type temperature)))"
+    "(deftemplate heater (slot name) (slot power (type power)))"
+    "(defrule heat (room (name ?n) (temp cold)) => (assert (heater (name ?n) (power strong))))";
+
+class FuzzyLanguageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine = NewObject<TInferenceEngine>(nullptr);
+    Engine->OnPrintOut = [this](TObject*, const std::string&, const std::string& Text) {
+      Console += Text;
+    };
+    Engine->Parse(Household, true);
+    Console.clear();
+  }
+  void TearDown() override { Free(Engine); }
+
+  void Parse(const std::string& Text) { Engine->Parse(Text, true); }
+  // The facts of a template, newest last.
+  std::vector<IFact> FactsOf(const std::string& Name) const {
+    std::vector<IFact> R;
+    for (const IFact& F : Engine->FactList())
+      if (F->Template()->TemplateName() == Name) R.push_back(F);
+    return R;
+  }
+  static double Membership(const IFact& Fact, const char* Slot, double X) {
+    return Fact->GetValue(Slot)->FuzzyPtr()->DegreeOfMembership(X);
+  }
+
+  TInferenceEngine* Engine = nullptr;
+  std::string Console;
+};
+
+TEST_F(FuzzyLanguageTest, AFuzzyFactCombinesWithTheEqualFactBeforeIt) {
+  int Inferences = 0;
+  Engine->OnFuzzyInference = [&](TObject*, const IFact&, const IFact&, bool&) { ++Inferences; };
+  Parse(
+      "(watch facts)"
+      "(assert (room (name kitchen) (temp cold)))"
+      "(assert (room (name hall) (temp warm)))"
+      "(assert (room (name kitchen) (temp warm)))");
+  // The old kitchen goes before the combined one comes; the hall is another fact.
+  EXPECT_EQ(Console,
+            "TRUE\r\n"
+            " ==> f-1 (room (name kitchen) (temp cold))\r\n<Fact-1>\r\n"
+            " ==> f-2 (room (name hall) (temp warm))\r\n<Fact-2>\r\n"
+            " <== f-1 (room (name kitchen) (temp cold))\r\n"
+            " ==> f-3 (room (name kitchen) (temp warm or cold))\r\n<Fact-3>\r\n");
+  std::vector<IFact> Rooms = FactsOf("room");
+  ASSERT_EQ(Rooms.size(), 2u);
+  EXPECT_EQ(Rooms[1]->ID(), 3);
+  // Min-max inference: the union keeps both shapes.
+  EXPECT_NEAR(Membership(Rooms[1], "temp", 5), 1.0, 1e-6);
+  EXPECT_NEAR(Membership(Rooms[1], "temp", 20), 1.0, 1e-6);
+  EXPECT_NEAR(Membership(Rooms[1], "temp", 30), 0.0, 1e-6);
+  // The terms themselves are untouched.
+  IIEDefinedType Temperature = Engine->DefinedTypes().Find("temperature");
+  EXPECT_NEAR(Temperature->FuzzyType()->FindTerm("cold")->DegreeOfMembership(20), 0.0, 1e-6);
+  // Assertion combines without the host's event; the host's call fires it.
+  EXPECT_EQ(Inferences, 0);
+}
+
+TEST_F(FuzzyLanguageTest, OnFuzzyInferenceFiresForTheHostsCallAndMayReplaceIt) {
+  Parse("(assert (room (name a) (temp cold))) (assert (room (name b) (temp warm)))");
+  std::vector<IFact> Rooms = FactsOf("room");
+  ASSERT_EQ(Rooms.size(), 2u);
+  for (bool Replace : {true, false}) {
+    int Inferences = 0;
+    Engine->OnFuzzyInference = [&](TObject* Sender, const IFact& F1, const IFact& F2, bool& Done) {
+      EXPECT_EQ(Sender, Engine);
+      EXPECT_EQ(F1, Rooms[0]);
+      EXPECT_EQ(F2, Rooms[1]);
+      ++Inferences;
+      Done = Replace;
+    };
+    Engine->FuzzyInference(Rooms[0], Rooms[1]);
+    EXPECT_EQ(Inferences, 1);
+    // Done left the first fact as it was; otherwise it holds the union.
+    EXPECT_NEAR(Membership(Rooms[0], "temp", 20), Replace ? 0.0 : 1.0, 1e-6) << Replace;
+    EXPECT_NEAR(Membership(Rooms[0], "temp", 5), 1.0, 1e-6) << Replace;
+  }
+}
+
+// (room (temp 13)) is cold to degree 0.4.
+TEST_F(FuzzyLanguageTest, MatchesWeakerThanTheMinimumActivationStrengthDoNotActivate) {
+  struct Case {
+    float Minimum;
+    int Activations;
+  };
+  for (const Case& C : {Case{0.5f, 0}, Case{0.4f, 1}, Case{0.3f, 1}, Case{0.0f, 1}}) {
+    Engine->Reset();
+    Engine->SetMinActivationStrength(C.Minimum);
+    Parse("(assert (room (name attic) (temp 13))) (assert (room (name cellar) (temp warm)))");
+    ASSERT_EQ(Engine->ActivationCount(), C.Activations) << C.Minimum;
+    if (C.Activations) {
+      EXPECT_NEAR(Engine->Activations()[0]->Strength(), 0.4, 1e-4);
+      EXPECT_NE(Engine->Activations()[0]->GetToString().find(" (0.4000)"), std::string::npos)
+          << Engine->Activations()[0]->GetToString();
+    }
+  }
+}
+
+TEST_F(FuzzyLanguageTest, AFiringRulesStrengthWeakensTheFuzzyFactItAsserts) {
+  struct Case {
+    TFuzzyCorrelationMethod Method;
+    double At75, At100;  // strong is 0.5 at 75 and 1 at 100
+  };
+  for (const Case& C : {Case{fcmMinimum, 0.4, 0.4}, Case{fcmProduct, 0.2, 0.4}}) {
+    Engine->Reset();
+    Engine->SetFuzzyCorrelationMethod(C.Method);
+    std::vector<float> Strengths;
+    Engine->OnFuzzyCorrelation = [&](TObject*, const IFact&, float Strength, bool&) {
+      Strengths.push_back(Strength);
+    };
+    Parse("(assert (room (name attic) (temp 13))) (assert (room (name hall) (temp cold)))");
+    Engine->Run();
+    std::vector<IFact> Heaters = FactsOf("heater");
+    ASSERT_EQ(Heaters.size(), 2u);
+    // The hall matched fully: its heater is strong as the term is, and no correlation ran.
+    ASSERT_EQ(Strengths.size(), 1u);
+    EXPECT_NEAR(Strengths[0], 0.4, 1e-4);
+    IFact Attic = Heaters[0]->GetValue("name")->AsString() == "attic" ? Heaters[0] : Heaters[1];
+    IFact Hall = Heaters[0] == Attic ? Heaters[1] : Heaters[0];
+    EXPECT_NEAR(Membership(Attic, "power", 75), C.At75, 1e-4) << C.Method;
+    EXPECT_NEAR(Membership(Attic, "power", 100), C.At100, 1e-4) << C.Method;
+    EXPECT_NEAR(Membership(Hall, "power", 100), 1.0, 1e-6);
+    IIEDefinedType Power = Engine->DefinedTypes().Find("power");
+    EXPECT_NEAR(Power->FuzzyType()->FindTerm("strong")->DegreeOfMembership(100), 1.0, 1e-6);
+    Engine->OnFuzzyCorrelation.Clear();
+  }
+}
+
+// Two rooms heat one heater: the weakened conclusions of both firings combine into one fact.
+TEST_F(FuzzyLanguageTest, ConclusionsOfSeveralFiringsCombine) {
+  Parse(
+      "(defrule heat-all (room (temp cold)) => (assert (heater (name all) (power strong))))"
+      "(assert (room (name attic) (temp 13))) (assert (room (name porch) (temp 12)))");
+  Engine->Run();
+  std::vector<IFact> All;
+  for (const IFact& F : FactsOf("heater"))
+    if (F->GetValue("name")->AsString() == "all") All.push_back(F);
+  ASSERT_EQ(All.size(), 1u);
+  // 13 is cold to 0.4, 12 to 0.6: the union of the two weakened sets reaches 0.6.
+  EXPECT_NEAR(Membership(All[0], "power", 100), 0.6, 1e-4);
+}
+
+}  // namespace
+}  // namespace norvale

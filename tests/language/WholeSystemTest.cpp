@@ -140,6 +140,36 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
       "(defrule needs (ask (what ?w)) => (printout t \"asked \" ?w crlf))\n"
       "(deffacts cars (car (name a) (load 50) (v fast)) (car (name b) (load 10) (tags x)))\n"
       "(assert (car (name c) (load 45) (tags nil)))\n";
+  // Goals raised by waiting rules (one of them waiting on its only pattern, one asking nothing)
+  // and answered by goal rules.
+  const std::string BackwardChaining =
+      "(deftemplate price (slot item) (slot amount) (multislot tags))\n"
+      "(do-backward-chaining price)\n"
+      "(deftemplate order (slot item) (slot qty))\n"
+      "(defrule quote (order (item ?i) (qty ?q)) (price (item ?i) (amount ?a))\n"
+      "  => (printout t ?i \" costs \" (* ?q ?a) crlf))\n"
+      "(defrule lookup (need-price (item ?i) (tags $?t))\n"
+      "  => (printout t \"looking up \" ?i \" \" $?t crlf) (assert (price (item ?i) (amount 3))))\n"
+      "(defrule any-price (declare (salience 5)) (price (item ?i))\n"
+      "  => (printout t \"priced \" ?i crlf))\n"
+      "(defrule cheap (order (item ?i)) (explicit (price (item ?i) (tags cheap)))\n"
+      "  => (printout t \"cheap \" ?i crlf))\n"
+      "(deffacts orders (order (item pen) (qty 2)) (order (item ink) (qty 1)))\n";
+  // Fuzzy facts matched with a strength, conclusions weakened by it and combined.
+  const std::string FuzzyRules =
+      "(deftype temperature extends (type FUZZY) (range 0 40)\n"
+      "  (values (term cold ((0 1) (10 1) (15 0))) (term warm ((15 0) (20 1) (25 0)))))\n"
+      "(deftype power extends (type FUZZY) (range 0 100)\n"
+      "  (values (term weak ((0 1) (50 0))) (term strong ((50 0) (100 1)))))\n"
+      "(deftemplate room (slot name) (slot temp (type temperature)))\n"
+      "(deftemplate heater (slot power (type power)))\n"
+      "(defrule heat (room (name ?n) (temp cold))\n"
+      "  => (printout t \"heat \" ?n crlf) (assert (heater (power strong))))\n"
+      "(defrule ease (room (temp very warm)) => (assert (heater (power weak))))\n"
+      "(defrule report (declare (salience -10)) (heater (power ?p))\n"
+      "  => (printout t \"power \" ?p crlf))\n"
+      "(deffacts rooms (room (name attic) (temp 13)) (room (name hall) (temp warm))\n"
+      "  (room (name porch) (temp cold)))\n";
   struct {
     const char* Name;
     std::string Text;
@@ -147,6 +177,8 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
       {"household", ReadFile(std::string(NORVALE_FIXTURES) + "/household.clp")},
       {"manners", Manners},
       {"every kind", EveryKind},
+      {"backward chaining", BackwardChaining},
+      {"fuzzy rules", FuzzyRules},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
