@@ -385,9 +385,11 @@ void TInferenceEngine::RemoveActivation(TActivation* Activation) {
   }
 }
 
+// An activation that its own firing withdrew (the rule retracted a fact it matched) has left the
+// agenda already, with its event and watch line.
 void TInferenceEngine::RuleFired(TActivation* Activation) {
   OnRuleFired(this, Activation->Rule());
-  RemoveActivation(Activation);
+  if (FAgenda->Contains(Activation)) RemoveActivation(Activation);
 }
 
 std::vector<TActivation*> TInferenceEngine::Activations() const {

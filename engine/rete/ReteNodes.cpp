@@ -40,7 +40,7 @@ std::string NodeArgToString(const TNodeArg& Arg) {
 
 TActivation::TActivation(TRule* Rule, float Strength, TPatternMatchTerminalNode* Node,
                          const IReteToken& Token)
-    : FRule(Rule), FToken(Token), FNode(Node), FStrength(0) {
+    : FRule(Rule), FToken(Token), FNode(Node), FRete(Node ? Node->Rete() : nullptr), FStrength(0) {
   SetStrength(Strength);
 }
 
@@ -69,7 +69,10 @@ void TActivation::Assign(TPersistent* Source) {
 
 void TActivation::Fire() {
   FRule->Fire(FToken);
-  if (FNode) FNode->RuleFired(this);
+  if (FNode)
+    FNode->RuleFired(this);
+  else if (FRete)
+    FRete->RuleFired(this);
 }
 
 std::string TActivation::GetToString() const {

@@ -63,7 +63,8 @@ class TActivation : public TPersistent {
   // A new activation of the same rule, node and token with strength 1.
   TActivation* Clone() const;
   void Assign(TPersistent* Source) override;
-  // Runs the rule's actions, then reports the firing to the terminal node.
+  // Runs the rule's actions, then reports the firing to the terminal node (to the network when
+  // the actions withdrew the activation from its node).
   virtual void Fire();
   // "salience name : f-1, f-2 (1.0000)"
   std::string GetToString() const;
@@ -75,6 +76,9 @@ class TActivation : public TPersistent {
   TRule* FRule;
   IReteToken FToken;
   TPatternMatchTerminalNode* FNode;
+  // The network of the node, which outlives the node: a firing that withdrew its own activation
+  // (its rule retracted a fact it matched) is still reported through it.
+  TReteNetwork* FRete;
   float FStrength;
   // Its neighbours in the terminal's list, for removal in constant time.
   TActivation* FNodePrev = nullptr;

@@ -309,3 +309,35 @@ TEST_F(RunTest, TheFiringRuleMayBeClearedRemovedOrRedefinedByItsOwnActions) {
 
 }  // namespace
 }  // namespace norvale
+
+namespace norvale {
+namespace {
+
+// A rule whose actions take away a fact it matched withdraws its own activation while it fires:
+// the firing is still reported, and the activation leaves the agenda once.
+TEST_F(RunTest, ARuleThatRetractsItsOwnMatchStillReportsItsFiring) {
+  Engine->Parse(
+      "(defrule consume ?f <- (job ?n) => (retract ?f))"
+      "(defrule goal (need ?n) (not (done ?n)) => (assert (done ?n)))",
+      true);
+  std::vector<std::string> Events;
+  Engine->OnRuleFired = [&](TObject*, TRule* R) { Events.push_back("fired " + R->RuleName()); };
+  Engine->OnRemoveActivation = [&](TObject*, int, TActivation* A) {
+    Events.push_back("removed " + A->Rule()->RuleName());
+  };
+  std::string Watch;
+  Engine->OnPrintOut = [&](TObject*, const std::string&, const std::string& Text) {
+    Watch += Text;
+  };
+  Engine->Parse("(watch activations) (assert (job 1)) (assert (need 2))", true);
+  Watch.clear();
+  EXPECT_EQ(Engine->Run(), 2);
+  // The newest fact's rule first; each activation went when its own action took its match away.
+  EXPECT_EQ(Events, (std::vector<std::string>{"removed goal", "fired goal", "removed consume",
+                                              "fired consume"}));
+  EXPECT_EQ(Watch.find("<== Activation: consume"), Watch.rfind("<== Activation: consume")) << Watch;
+  EXPECT_EQ(Engine->ActivationCount(), 0);
+}
+
+}  // namespace
+}  // namespace norvale
