@@ -332,17 +332,26 @@ double TIFuzzySet::DegreeOfMembership(double X) const { return LimitsAt(FPoints,
 
 double TIFuzzySet::Defuzzify() const { return MomentDefuzzify(); }
 
-// The centroid of the area under the points (over LowestX .. HighestX), exact for each linear
-// segment: area w (y0 + y1) / 2 and first moment w (x0 (2 y0 + y1) + x1 (y0 + 2 y1)) / 6. A set
-// without area is undecidable and gives its mean of maxima (so a singleton gives its x). The sums
-// run over positions scaled by a power of two (PositionScale), so that sets reaching to the ends
-// of the doubles give their centroid too.
+// The centroid of the area under the set, exact for each linear segment: area w (y0 + y1) / 2
+// and first moment w (x0 (2 y0 + y1) + x1 (y0 + 2 y1)) / 6. The area runs over the points and, for
+// a set of a variable, on to the ends of the variable's universe, where the membership stays that
+// of the outermost points (as DegreeOfMembership has it): an S-curve ending at 95 in a universe up
+// to 100 still holds 95 .. 100. A set without area is undecidable and gives its mean of maxima
+// (so a singleton gives its x). The sums run over positions scaled by a power of two
+// (PositionScale), so that sets reaching to the ends of the doubles give their centroid too.
 double TIFuzzySet::MomentDefuzzify() const {
-  const double Scale = PositionScale(FPoints);
+  std::vector<TFuzzyPoint> Points = FPoints;
+  if (FVariable && !Points.empty() && std::isfinite(FVariable->From()) &&
+      std::isfinite(FVariable->To())) {
+    if (FVariable->From() < Points.front().X)
+      Points.insert(Points.begin(), {FVariable->From(), Points.front().Y});
+    if (FVariable->To() > Points.back().X) Points.push_back({FVariable->To(), Points.back().Y});
+  }
+  const double Scale = PositionScale(Points);
   double Area = 0, Moment = 0;
-  for (size_t I = 0; I + 1 < FPoints.size(); ++I) {
-    const TFuzzyPoint& P = FPoints[I];
-    const TFuzzyPoint& Q = FPoints[I + 1];
+  for (size_t I = 0; I + 1 < Points.size(); ++I) {
+    const TFuzzyPoint& P = Points[I];
+    const TFuzzyPoint& Q = Points[I + 1];
     const double X0 = P.X / Scale, X1 = Q.X / Scale;
     double W = X1 - X0;
     if (W <= 0) continue;

@@ -104,6 +104,31 @@ TEST(FuzzySetDefuzzify, MomentIsTheCentroidOfTheArea) {
   }
 }
 
+// A set of a variable holds its outermost memberships on to the ends of the universe: the
+// centroid counts that area, as DegreeOfMembership does.
+TEST(FuzzySetDefuzzify, MomentCoversTheVariablesUniverse) {
+  IFuzzyVariable V = NewRef<TIFuzzyVariable>("v");
+  V->SetTo(100);
+  V->SetFrom(0);
+  struct {
+    const char* What;
+    std::vector<TFuzzyPoint> Points;
+    double Expected;
+  } Cases[] = {
+      // Ramp 60..80 (area 10, centroid 220/3) then 1 up to 100 (area 20, centroid 90).
+      {"an S-curve ending inside", {{60, 0}, {80, 1}}, (10 * 220.0 / 3 + 20 * 90) / 30},
+      // 0.5 from 0 to 20 (area 10, centroid 10), then the ramp down to 40 (area 5, centroid 80/3).
+      {"a plateau starting inside", {{20, 0.5}, {40, 0}}, (10 * 10 + 5 * 80.0 / 3) / 15},
+      {"a triangle inside", {{10, 0}, {30, 1}, {50, 0}}, 30},
+  };
+  for (auto& C : Cases) {
+    IFuzzySet S = NewRef<TIFuzzySet>(V.Get(), "s");
+    for (const TFuzzyPoint& P : C.Points) S->AddPoint(P.X, P.Y);
+    EXPECT_NEAR(S->MomentDefuzzify(), C.Expected, 1e-9) << C.What;
+    EXPECT_NEAR(S->MomentDefuzzify(), S->Copy()->MomentDefuzzify(), 1e-12) << C.What;
+  }
+}
+
 TEST(FuzzySetDefuzzify, MaximumIsTheMeanOfMaxima) {
   struct {
     const char* What;
