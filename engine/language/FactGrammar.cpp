@@ -257,6 +257,9 @@ IIEValue TIEClipsParser::ParseValue(TIETypes Types, const IIEDefinedType& Define
     const TToken T = Next();
     if (T.IsValueKind()) {
       V = TokenToValue(T);
+      // nil is the value a slot holds when nothing is known (a goal's open fields, a nil
+      // default): the shared constant, which every single-value slot accepts.
+      if (V->DType() == dtAtom && V->Equals(FCNil)) V = FCNil;
     } else if (T.Is(ttOpen)) {
       PutBack();
       V = NewRef<TIEValue>(ParseFunCall());
@@ -267,7 +270,7 @@ IIEValue TIEClipsParser::ParseValue(TIETypes Types, const IIEDefinedType& Define
       ParseError(SParseValueMethod, SBadSlotValueToken, {TokenToString(T)});
     }
   }
-  if (!StaticTypeChecks() || !V || V->Is(IEAlwaysValidTypes)) return V;
+  if (!StaticTypeChecks() || !V || V->Is(IEAlwaysValidTypes) || V.Get() == FCNil.Get()) return V;
   if (DefinedType) {
     IIEValue Converted = ConvertNumber(V, DefinedType->BaseTypes());
     if (!DefinedType->IsValid(Converted))

@@ -119,6 +119,23 @@ TEST_F(FactGrammarTest, FactsOrderedAndBySlot) {
   EXPECT_FALSE(Template("line"));
 }
 
+// nil stands for "no value" in any single-value slot, typed or not, as a default and in facts;
+// a multislot or a typed value elsewhere still refuses it.
+TEST_F(FactGrammarTest, NilIsTheValueOfNoValueInSingleSlots) {
+  Engine->Parse(
+      "(deftype score extends (type INTEGER) (range 0 900))"
+      "(deftemplate p (slot n (type INTEGER) (default nil)) (slot s (type score)))"
+      "(assert (p (s nil)))",
+      true);
+  const IFact P = Engine->FactList().back();
+  EXPECT_EQ(P->GetValue("n"), FCNil);
+  EXPECT_EQ(P->GetValue("s"), FCNil);
+  EXPECT_NE(ParseError("(assert (p (n nul)))").find("Not a INTEGER type"), std::string::npos);
+  EXPECT_NE(ParseError("(deftemplate q (multislot m (type INTEGER) (default nil)))")
+                .find("Not a INTEGER, LIST, MULTISLOT type"),
+            std::string::npos);
+}
+
 TEST_F(FactGrammarTest, DynamicDefaultsAreComputedForEachFact) {
   Engine->Parse(
       "(deftemplate t (slot id (default-dynamic (gensym*))))"
