@@ -22,6 +22,13 @@ std::string ReadFile(const std::string& Path) {
   return std::string(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
 }
 
+// A bundled example without the (reset) and (run) it ends with.
+std::string WithoutRun(const std::string& Text) {
+  const size_t At = Text.rfind("\n(reset)");
+  EXPECT_NE(At, std::string::npos);
+  return Text.substr(0, At + 1);
+}
+
 // The whole-system text without its creation time.
 std::string Masked(const std::string& Text) {
   return std::regex_replace(Text, std::regex("; Created: [^\r]*"), "; Created: <now>");
@@ -179,6 +186,8 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
       {"every kind", EveryKind},
       {"backward chaining", BackwardChaining},
       {"fuzzy rules", FuzzyRules},
+      {"fan controller", WithoutRun(ReadFile(std::string(NORVALE_EXAMPLES) + "/fan/fan.clp"))},
+      {"loan desk", WithoutRun(ReadFile(std::string(NORVALE_EXAMPLES) + "/loans/loans.clp"))},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Name);
