@@ -10,7 +10,8 @@ void TActivationAgenda::Add(TActivation* A) {
   TGroup& G = FGroups[Salience];
   A->FAgendaSalience = Salience;
   A->FAgenda = this;
-  if (FStrategy == ssDepthFirst) {
+  const bool AtHead = FStrategy == ssDepthFirst;
+  if (AtHead) {
     A->FAgendaPrev = nullptr;
     A->FAgendaNext = G.Head;
     if (G.Head) G.Head->FAgendaPrev = A;
@@ -25,6 +26,52 @@ void TActivationAgenda::Add(TActivation* A) {
   }
   ++G.Count;
   ++FCount;
+  // Its place: the first of an empty group, else next to the end it joined.
+  int64_t Place = G.Count == 1 ? G.Base + static_cast<int64_t>(G.Tree.size()) / 2
+                  : AtHead     ? G.Low - 1
+                               : G.High + 1;
+  if (Place < G.Base || Place >= G.Base + static_cast<int64_t>(G.Tree.size())) {
+    G.Renumber();  // A included: it is on the list already
+    return;
+  }
+  A->FAgendaPlace = Place;
+  if (G.Count == 1) G.Low = G.High = Place;
+  if (AtHead)
+    G.Low = Place;
+  else
+    G.High = Place;
+  G.Count1(Place, 1);
+}
+
+void TActivationAgenda::TGroup::Count1(int64_t Place, int Delta) {
+  const size_t Size = Tree.size();
+  for (size_t I = static_cast<size_t>(Place - Base) + 1; I <= Size; I += I & (~I + 1))
+    Tree[I - 1] += Delta;
+}
+
+int TActivationAgenda::TGroup::Before(int64_t Place) const {
+  int Sum = 0;
+  for (size_t I = static_cast<size_t>(Place - Base); I > 0; I -= I & (~I + 1)) Sum += Tree[I - 1];
+  return Sum;
+}
+
+void TActivationAgenda::TGroup::Renumber() {
+  const size_t Room = static_cast<size_t>(Count) + 32;
+  Tree.assign(static_cast<size_t>(Count) + 2 * Room, 0);
+  Base = 0;
+  int64_t Place = static_cast<int64_t>(Room);
+  Low = Place;
+  for (TActivation* X = Head; X; X = X->FAgendaNext) {
+    X->FAgendaPlace = Place;
+    // Each place counts 1; the tree is built in one pass: every node passes its sum upwards.
+    Tree[static_cast<size_t>(Place)] += 1;
+    ++Place;
+  }
+  High = Place - 1;
+  for (size_t I = 1; I <= Tree.size(); ++I) {
+    const size_t Up = I + (I & (~I + 1));
+    if (Up <= Tree.size()) Tree[Up - 1] += Tree[I - 1];
+  }
 }
 
 bool TActivationAgenda::Extract(TActivation* A) {
@@ -41,8 +88,14 @@ bool TActivationAgenda::Extract(TActivation* A) {
     G.Tail = A->FAgendaPrev;
   A->FAgendaPrev = A->FAgendaNext = nullptr;
   A->FAgenda = nullptr;
-  if (--G.Count == 0) FGroups.erase(It);
   --FCount;
+  if (--G.Count == 0) {
+    FGroups.erase(It);
+    return true;
+  }
+  G.Count1(A->FAgendaPlace, -1);
+  G.Low = G.Head->FAgendaPlace;
+  G.High = G.Tail->FAgendaPlace;
   return true;
 }
 
@@ -62,12 +115,8 @@ int TActivationAgenda::IndexOf(const TActivation* A) const {
   if (!Contains(A)) return -1;
   int Index = 0;
   for (const auto& [Salience, G] : FGroups) {
-    if (Salience != A->FAgendaSalience) {
-      Index += G.Count;
-      continue;
-    }
-    for (const TActivation* X = G.Head; X; X = X->FAgendaNext, ++Index)
-      if (X == A) return Index;
+    if (Salience == A->FAgendaSalience) return Index + G.Before(A->FAgendaPlace);
+    Index += G.Count;
   }
   return -1;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/rete/ReteNodes.h"
 
@@ -13,8 +14,13 @@ class TInferenceEngine;
 
 // Activations ordered by salience, highest first; among equal saliences the strategy decides:
 // depth-first puts a new activation before every activation of its salience, breadth-first after
-// every one. Each salience is a group kept in a map, so placing an activation costs O(log groups);
-// an activation's index is computed only when asked for. The agenda owns the activations on it.
+// every one. Each salience is a group kept in a map, so placing an activation costs O(log groups).
+// Within a group every activation holds a place number that grows from head to tail (a new head
+// takes one below the lowest, a new tail one above the highest), and a Fenwick tree over the
+// places counts the activations before a place: an activation's index (asked for by every agenda
+// event) costs O(groups + log group size), not a walk of the agenda. When a group runs out of
+// free places its members are renumbered, which costs O(members) after at least as many
+// additions. The agenda owns the activations on it.
 class TActivationAgenda : public TObject {
  public:
   TActivationAgenda() = default;
@@ -53,6 +59,16 @@ class TActivationAgenda : public TObject {
     TActivation* Head = nullptr;
     TActivation* Tail = nullptr;
     int Count = 0;
+    // Places Base .. Base + Tree.size() - 1 are counted by Tree (a Fenwick tree, 1-based inside);
+    // Low and High are the places of the head and the tail.
+    int64_t Base = 0, Low = 0, High = -1;
+    std::vector<int> Tree;
+    // Adds Delta to the count at Place.
+    void Count1(int64_t Place, int Delta);
+    // The number of activations at places below Place.
+    int Before(int64_t Place) const;
+    // Gives the members consecutive places in the middle of a tree with room on both sides.
+    void Renumber();
   };
   std::map<int, TGroup, std::greater<int>> FGroups;
   TSearchStrategy FStrategy = ssDepthFirst;

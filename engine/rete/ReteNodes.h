@@ -89,6 +89,8 @@ class TActivation : public TPersistent {
   TActivation* FAgendaPrev = nullptr;
   TActivation* FAgendaNext = nullptr;
   int FAgendaSalience = 0;
+  // Its place in its salience group: places grow from head to tail (see TActivationAgenda).
+  int64_t FAgendaPlace = 0;
 };
 
 // The edge between two nodes, naming the input it feeds.

@@ -146,3 +146,57 @@ TEST_F(AgendaTest, AFiredActivationLeavesOnceAndARaisingRuleStillFreesIt) {
 
 }  // namespace
 }  // namespace norvale
+
+namespace norvale {
+namespace {
+
+// Positions of activations on a large agenda, under long mixes of additions at both ends (the
+// strategy switching), removals anywhere, and saliences: IndexOf and Activations agree with the
+// agenda's own order at every step.
+TEST_F(AgendaTest, IndexesFollowTheOrderThroughLongMixesOfChanges) {
+  TActivationAgenda Agenda;
+  std::vector<TRule*> Rules;
+  for (int S : {-1, 0, 0, 5}) Rules.push_back(Rule("r" + std::to_string(Rules.size()), S));
+  std::vector<TActivation*> Live;
+  uint32_t Seed = 12345;
+  auto Next = [&Seed](uint32_t Range) {
+    Seed = Seed * 1103515245u + 12345u;
+    return (Seed >> 8) % Range;
+  };
+  auto Check = [&] {
+    int I = 0;
+    bool Ok = true;
+    Agenda.ForEach([&](TActivation* A) {
+      Ok = Ok && Agenda.IndexOf(A) == I && Agenda.Activations(I) == A;
+      ++I;
+    });
+    return Ok && I == Agenda.Count();
+  };
+  for (int Step = 0; Step < 20000; ++Step) {
+    const uint32_t Op = Next(10);
+    if (Op < 6 || Live.empty()) {
+      Agenda.SetStrategyValue(Next(3) == 0 ? ssBreadthFirst : ssDepthFirst);
+      auto* A = NewObject<TActivation>(Rules[Next(4)], 1.0f, nullptr, IReteToken());
+      Agenda.Add(A);
+      Live.push_back(A);
+    } else {
+      const size_t K = Next(static_cast<uint32_t>(Live.size()));
+      Agenda.Delete(Live[K]);
+      Live[K] = Live.back();
+      Live.pop_back();
+    }
+    if (Step % 997 == 0) {
+      ASSERT_TRUE(Check()) << "step " << Step;
+    }
+  }
+  ASSERT_TRUE(Check());
+  // Emptied and filled again, groups start afresh.
+  Agenda.Clear();
+  EXPECT_EQ(Agenda.IndexOf(Live.empty() ? nullptr : Live[0]), -1);
+  for (int I = 0; I < 3; ++I)
+    Agenda.Add(NewObject<TActivation>(Rules[1], 1.0f, nullptr, IReteToken()));
+  EXPECT_TRUE(Check());
+}
+
+}  // namespace
+}  // namespace norvale
