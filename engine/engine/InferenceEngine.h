@@ -32,6 +32,7 @@ class TFactSet;
 class TIEParser;
 class TIETokenizerStream;
 class TInterpretedFunction;
+class IDialogService;
 
 // The objects an engine owns; CreateIEObject makes each, so a descendant can substitute its own.
 enum TIEObjectType {
@@ -545,6 +546,12 @@ class TInferenceEngine : public TComponent,
   TReadLineEvent OnReadLine;
   TReadTokenEvent OnReadToken;
 
+  // The service the language's dialog functions (input-box, message-dlg, ...) ask through; nil
+  // (the default) for the console service of DialogService.h. Not owned: a host that frees its
+  // service sets nil first.
+  IDialogService* Dialogs() const noexcept { return FDialogs; }
+  void SetDialogs(IDialogService* Value) noexcept { FDialogs = Value; }
+
   // Runs the text of Stream line by line, each line parsed and executed on its own (errors name
   // the line). While it runs it is the batch input; a batch run from a batch line uses its own
   // and gives the caller's back when it ends, however it ends. True; a line's errors propagate.
@@ -605,6 +612,7 @@ class TInferenceEngine : public TComponent,
 
   TIEParser* FParser = nullptr;
   TIETokenizerStream* FBatchInput = nullptr;  // owned by the Batch call that runs it
+  IDialogService* FDialogs = nullptr;
   std::unique_ptr<TIOStreams> FIOStreams;
   std::unique_ptr<std::ostream> FCapture;
   std::string FFileRoot;

@@ -81,6 +81,9 @@ class TRule : public TComponent, public IPatternOwner {
   void SetComment(const std::string& Value);
   bool Enabled() const noexcept { return FEnabled; }
   void SetEnabled(bool Value);
+  // The flag alone, without the change notification: the rule is neither recompiled nor reported
+  // changed (guard switches a firing rule off for a moment this way).
+  void StoreEnabled(bool Value) noexcept { FEnabled = Value; }
   bool OneShot() const noexcept { return FOneShot; }
   void SetOneShot(bool Value);
   bool Fired() const noexcept { return FFired; }

@@ -62,8 +62,11 @@ inline void ExpectCatalogue(const TUserPackage& Package,
     auto Made = IUserFunction::Adopt(
         dynamic_cast<TIEUserFunction*>(TClassRegistry::Instance().Create(Row.Class)));
     ASSERT_TRUE(Made) << Row.Class;
+    // A class serving several names is made with its first name (the class's first row).
+    const TCatalogueRow* First = Rows.begin();
+    while (std::string(First->Class) != Row.Class) ++First;
     if (std::string(Row.Class) != "TVerifyTypePFunction") {  // named by its creator
-      EXPECT_EQ(Made->FunctionName(), Row.Name);
+      EXPECT_EQ(Made->FunctionName(), First->Name);
     }
   }
 }
