@@ -1,5 +1,8 @@
 #include "platform/Classes.h"
 
+#include <mutex>
+#include <unordered_map>
+
 #include <algorithm>
 #include <cctype>
 #include <cxxabi.h>
@@ -26,6 +29,42 @@ void RaiseAssignError(const TPersistent* Source, const TPersistent* Dest) {
 }
 
 TObject::~TObject() = default;
+
+// --- objects known to be gone ----------------------------------------------------------------
+
+std::atomic<int> GGoneObjectCount{0};
+
+namespace {
+std::mutex& GoneMutex() {
+  static std::mutex M;
+  return M;
+}
+std::unordered_map<const TObject*, std::string>& GoneObjects() {
+  static std::unordered_map<const TObject*, std::string> Map;
+  return Map;
+}
+}  // namespace
+
+void NoteGoneObject(const TObject* Obj, std::string ClassName) {
+  if (!Obj) return;
+  std::lock_guard<std::mutex> Lock(GoneMutex());
+  GoneObjects()[Obj] = std::move(ClassName);
+  GGoneObjectCount.store(static_cast<int>(GoneObjects().size()), std::memory_order_relaxed);
+}
+
+std::optional<std::string> GoneObjectClass(const TObject* Obj) {
+  if (!Obj || GGoneObjectCount.load(std::memory_order_relaxed) == 0) return std::nullopt;
+  std::lock_guard<std::mutex> Lock(GoneMutex());
+  auto It = GoneObjects().find(Obj);
+  if (It == GoneObjects().end()) return std::nullopt;
+  return It->second;
+}
+
+void ForgetGoneObject(const TObject* Obj) {
+  std::lock_guard<std::mutex> Lock(GoneMutex());
+  if (GoneObjects().erase(Obj))
+    GGoneObjectCount.store(static_cast<int>(GoneObjects().size()), std::memory_order_relaxed);
+}
 
 std::string TObject::ClassNameOf(const std::type_info& Type) {
   int Status = 0;

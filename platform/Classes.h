@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -85,6 +86,17 @@ class TEvent {
 class TObject;
 class TFiler;
 using TNotifyEvent = TEvent<TObject*>;
+
+// Objects known to be gone that values may still name (the knowledge language's object
+// functions note what they free and what they see freed): a value names such an object by its
+// class name without touching the freed memory. An object that values may name, made anew at a
+// noted address, takes the address back (ForgetGoneObject). Safe from any thread; while nothing
+// is noted a check costs one atomic read.
+void NoteGoneObject(const TObject* Obj, std::string ClassName);
+// The class name a gone object had; nil when Obj is not known to be gone.
+std::optional<std::string> GoneObjectClass(const TObject* Obj);
+void ForgetGoneObject(const TObject* Obj);
+extern std::atomic<int> GGoneObjectCount;
 
 // Root of the class hierarchy. Construction and destruction are two-phase: NewObject/NewRef call
 // AfterConstruction after the constructor (so it can dispatch to overrides), and Free or the last

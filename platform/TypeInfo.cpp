@@ -7,6 +7,21 @@
 
 namespace norvale {
 
+const char* const SInvalidPropertyType = "Invalid property type: %s";
+
+void RaiseInvalidPropertyType(const TPropInfo& Prop) {
+  throw EPropertyError(Format(SInvalidPropertyType, {Prop.TypeName}));
+}
+
+void DisposeInstance(TObject* Obj) {
+  if (auto* P = dynamic_cast<TInterfacedPersistent*>(Obj))
+    P->Release();
+  else if (auto* O = dynamic_cast<TInterfacedObject*>(Obj))
+    O->Release();
+  else
+    Free(Obj);
+}
+
 const std::string& TEnumInfo::NameOf(int Ordinal) const {
   static const std::string Empty;
   return Ordinal >= 0 && Ordinal < Count() ? Names[Ordinal] : Empty;

@@ -75,6 +75,8 @@ struct TPropInfo {
   const TEnumInfo* Enum = nullptr;  // enumerations and the element type of sets
   std::function<TPropValue(const TObject*)> Get;
   std::function<void(TObject*, const TPropValue&)> Set;  // empty for read-only properties
+  // Class properties only: whether an object (nil included) is of the property's class.
+  std::function<bool(const TObject*)> AcceptsObject;
   bool HasDefault = false;
   TPropValue Default;
   // Events only.
@@ -139,6 +141,15 @@ class EPropertyError : public Exception {
   using Exception::Exception;
 };
 
+// "Invalid property type: %s": a property whose kind a caller cannot read or write, named by
+// its type.
+extern const char* const SInvalidPropertyType;
+[[noreturn]] void RaiseInvalidPropertyType(const TPropInfo& Prop);
+
+// Ends an instance that the class registry made (TClassInfo::Create): a counted object gives up
+// the reference it came with, any other is freed. Nil is allowed.
+void DisposeInstance(TObject* Obj);
+
 namespace detail {
 
 template <class T>
@@ -178,8 +189,10 @@ void DescribeKind(TPropInfo& P) {
     }
   } else if constexpr (std::is_pointer_v<D> &&
                        std::is_base_of_v<TObject, std::remove_pointer_t<D>>) {
+    using C = std::remove_pointer_t<D>;
     P.Kind = tkClass;
-    P.TypeName = TObject::ClassNameOf(typeid(std::remove_pointer_t<D>));
+    P.TypeName = TObject::ClassNameOf(typeid(C));
+    P.AcceptsObject = [](const TObject* O) { return !O || dynamic_cast<const C*>(O) != nullptr; };
   } else {
     static_assert(sizeof(D) == 0, "property type has no run-time type information");
   }

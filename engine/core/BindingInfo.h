@@ -7,11 +7,15 @@
 
 namespace norvale {
 
+// Values name binding infos as objects: one made where a gone object was takes the address back
+// (see NoteGoneObject), so that values resolve it as the binding it is.
 class TBindingInfo : public TPersistent {
  public:
-  TBindingInfo() = default;
+  TBindingInfo() { Claim(); }
   TBindingInfo(int FactIndex, std::string SlotIndex, int SubIndex)
-      : FSubIndex(SubIndex), FFactIndex(FactIndex), FSlotIndex(std::move(SlotIndex)) {}
+      : FSubIndex(SubIndex), FFactIndex(FactIndex), FSlotIndex(std::move(SlotIndex)) {
+    Claim();
+  }
 
   int SubIndex() const noexcept { return FSubIndex; }
   void SetSubIndex(int Value) noexcept { FSubIndex = Value; }
@@ -27,6 +31,9 @@ class TBindingInfo : public TPersistent {
   virtual std::string ToString() const;
 
  private:
+  void Claim() {
+    if (GGoneObjectCount.load(std::memory_order_relaxed) != 0) ForgetGoneObject(this);
+  }
   int FSubIndex = NoSubIndex;
   int FFactIndex = 0;
   std::string FSlotIndex;

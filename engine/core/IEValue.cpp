@@ -839,6 +839,9 @@ std::string TIEValue::GetToString() const {
       return "<UNKNOWN>";
     case dtObject:
       if (!FObject) return {};
+      // An object the language freed is named without touching its memory.
+      if (std::optional<std::string> Gone = GoneObjectClass(FObject))
+        return "<Freed Object: " + *Gone + ">";
       if (auto* B = dynamic_cast<const TBindingInfo*>(FObject))
         return "<" + FObject->ClassName() + ": " + B->ToString() + ">";
       return "<Object: " + FObject->ClassName() + ">";
@@ -865,6 +868,8 @@ IIEValue TIEValue::Resolve(TObject* Context) const {
       if (!GFunCallResolver) throw EIEException(Format(SNoContext, {GetIETypeName(FType)}));
       return GFunCallResolver(*this, Context);
     case dtObject:
+      if (GGoneObjectCount.load(std::memory_order_relaxed) != 0 && GoneObjectClass(FObject))
+        break;  // gone: resolves to itself, untouched
       if (dynamic_cast<const TBindingInfo*>(FObject)) {
         if (!Context || !GContextResolver)
           throw EIEException(Format(SNoContext, {GetIETypeName(FType)}));
