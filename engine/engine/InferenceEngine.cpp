@@ -7,12 +7,15 @@
 #include "engine/core/IEFuzzy.h"
 #include "engine/engine/FactSet.h"
 #include "engine/language/IEParser.h"
+#include "engine/packages/BusinessPackage.h"
 #include "engine/packages/FuzzyLogicPackage.h"
 #include "engine/packages/MathPackage.h"
 #include "engine/packages/MiscPackage.h"
+#include "engine/packages/ObjectPackage.h"
 #include "engine/packages/PredicatePackage.h"
 #include "engine/packages/StandardPackage.h"
 #include "engine/packages/StringPackage.h"
+#include "engine/packages/TrigonometryPackage.h"
 #include "platform/Restore.h"
 
 namespace norvale {
@@ -99,13 +102,15 @@ void TInferenceEngine::AfterConstruction() {
 
 void TInferenceEngine::AddDefaultPackages() {
   // In this order: Standard, Miscellaneous, Predicate, Math, String, Object, Trigonometry,
-  // Business, FuzzyLogic. Each package registers its functions here as it is created; the
-  // packages after the standard one join as they are written.
+  // Business, FuzzyLogic. Each package registers its functions here as it is created.
   if (FPackages.Contains(pStandard)) NewObject<TStandardPackage>(this);
   if (FPackages.Contains(pMiscellaneous)) NewObject<TMiscPackage>(this);
   if (FPackages.Contains(pPredicate)) NewObject<TPredicatePackage>(this);
   if (FPackages.Contains(pMath)) NewObject<TMathPackage>(this);
   if (FPackages.Contains(pString)) NewObject<TStringPackage>(this);
+  if (FPackages.Contains(pObject)) NewObject<TObjectPackage>(this);
+  if (FPackages.Contains(pTrigonometry)) NewObject<TTrigonometryPackage>(this);
+  if (FPackages.Contains(pBusiness)) NewObject<TBusinessPackage>(this);
   if (FPackages.Contains(pFuzzyLogic)) NewObject<TFuzzyLogicPackage>(this);
   OnAddDefaultPackages(this);
 }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 
 #include "engine/core/IEValue.h"
@@ -41,6 +42,16 @@ inline double CheckFinite(double Result, double A, double B,
                           TInfiniteResult Infinite = irOverflow) {
   if (std::isfinite(Result) || !std::isfinite(A) || !std::isfinite(B)) [[likely]]
     return Result;
+  RaiseNotFinite(Result, Infinite);
+}
+
+// Result of an operation on Operands: Result itself when it is finite or an operand is not.
+inline double CheckFinite(double Result, std::initializer_list<double> Operands,
+                          TInfiniteResult Infinite = irOverflow) {
+  if (std::isfinite(Result)) [[likely]]
+    return Result;
+  for (double Operand : Operands)
+    if (!std::isfinite(Operand)) return Result;
   RaiseNotFinite(Result, Infinite);
 }
 
