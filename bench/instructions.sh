@@ -5,8 +5,39 @@
 # latency, not work. Needs valgrind (apt-get install valgrind) and a built build/bench.
 #
 #   bench/instructions.sh ['ThreePatternJoin|NegatedJoinChurn|FactBaseChurn']
+#
+# With --program, the instructions of a whole benchmark program in the knowledge language run
+# through the norvale program (bench/prepare-programs.sh writes it): those spent in the run
+# (TInferenceEngine::Run, the rules firing and everything they assert and retract) and in the
+# whole process, with the rules fired.
+#
+#   bench/instructions.sh --program manners|waltz SIZE
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --program ]; then
+  program=${2:?usage: bench/instructions.sh --program manners|waltz SIZE}
+  size=${3:?usage: bench/instructions.sh --program manners|waltz SIZE}
+  command -v valgrind > /dev/null || { echo "valgrind is not installed" >&2; exit 1; }
+  norvale=build/apps/norvale
+  [ -x "$norvale" ] || { echo "$norvale is not built: run ./test.sh first" >&2; exit 1; }
+  work=build/bench-programs
+  bench/prepare-programs.sh "$work"
+  printf '(open "/dev/null" sink "w")\n(reset)\n(load-facts "%s")\n(run)\n' \
+    "$work/$program$size.fct" > "$work/instructions.cmd"
+  out=$(mktemp)
+  trap 'rm -f "$out"' EXIT
+  for scope in run whole; do
+    toggle=()
+    [ $scope = run ] && toggle=(--collect-atstart=no '--toggle-collect=norvale::TInferenceEngine::Run(*')
+    log=$(valgrind --tool=callgrind --callgrind-out-file="$out" "${toggle[@]}" \
+      "$norvale" --batch "$work/$program.clp" -f "$work/instructions.cmd" 2>&1)
+    collected=$(grep -o 'Collected : [0-9]*' <<< "$log" | grep -o '[0-9]*$')
+    fired=$(grep -v '^==' <<< "$log" | grep -E '^[0-9]+$' | tail -1)
+    printf '%s %s, %-5s %14s instructions, %s rules fired\n' "$program" "$size" "$scope" \
+      "$collected" "$fired"
+  done
+  exit 0
+fi
 bench=build/bench/norvale_bench
 command -v valgrind > /dev/null || { echo "valgrind is not installed" >&2; exit 1; }
 [ -x "$bench" ] || { echo "$bench is not built: run ./test.sh first" >&2; exit 1; }
