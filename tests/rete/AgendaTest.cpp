@@ -192,7 +192,8 @@ TEST_F(AgendaTest, IndexesFollowTheOrderThroughLongMixesOfChanges) {
   ASSERT_TRUE(Check());
   // Emptied and filled again, groups start afresh.
   Agenda.Clear();
-  EXPECT_EQ(Agenda.IndexOf(Live.empty() ? nullptr : Live[0]), -1);
+  EXPECT_EQ(Agenda.Count(), 0);
+  EXPECT_EQ(Agenda.IndexOf(nullptr), -1);
   for (int I = 0; I < 3; ++I)
     Agenda.Add(NewObject<TActivation>(Rules[1], 1.0f, nullptr, IReteToken()));
   EXPECT_TRUE(Check());
