@@ -75,10 +75,13 @@ run_once() {  # engine program facts
   local cmd out
   cmd=$(driver "$@")
   out=$(mktemp)
+  # Wall time from the shell's microsecond clock (time's own has 10 ms steps); peak resident
+  # memory from time.
+  local start=$EPOCHREALTIME
   if [ "$1" = clips ]; then
-    /usr/bin/time -f '%e %M' -o "$out.time" clips -f2 "$cmd" </dev/null >"$out" 2>&1 || true
+    /usr/bin/time -f '%M' -o "$out.time" clips -f2 "$cmd" </dev/null >"$out" 2>&1 || true
   else
-    /usr/bin/time -f '%e %M' -o "$out.time" "$norvale" --batch "$work/$2.clp" -f "$cmd" \
+    /usr/bin/time -f '%M' -o "$out.time" "$norvale" --batch "$work/$2.clp" -f "$cmd" \
       </dev/null >"$out" 2>&1 || true
   fi
   local fired
@@ -88,7 +91,8 @@ run_once() {  # engine program facts
     tail -5 "$out" >&2
     exit 1
   fi
-  echo "$(cat "$out.time") $fired"
+  local end=$EPOCHREALTIME
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }') $(tail -1 "$out.time") $fired"
   rm -f "$out" "$out.time"
 }
 
