@@ -110,8 +110,17 @@ TIEValue::TIEValue(const ISingletonsVector& Singletons) : FType(dtSingletons) {
   if (FRef) FRef->AddRef();
 }
 
-TIEValue::TIEValue(TObject* Object, bool Owned) : FType(dtObject) {
+const TBindingInfo* TIEValue::BindingInfoPtr() const noexcept {
+  return FType == dtObject && FBindingInfo ? static_cast<const TBindingInfo*>(FObject) : nullptr;
+}
+
+void TIEValue::SetObjectField(TObject* Object) {
   FObject = Object;
+  FBindingInfo = Object && dynamic_cast<const TBindingInfo*>(Object);
+}
+
+TIEValue::TIEValue(TObject* Object, bool Owned) : FType(dtObject) {
+  SetObjectField(Object);
   if (Owned && Object) {
     FOwned = true;
     if (auto* C = dynamic_cast<TComponent*>(Object)) {
@@ -205,7 +214,7 @@ void TIEValue::ReleasePayload() {
       FNexus = nullptr;
     }
     FOwned = false;
-    FObject = nullptr;
+    SetObjectField(nullptr);
     FType = dtNone;
     auto* C = dynamic_cast<TComponent*>(Obj);
     if (!(C && C->Destroying())) Free(Obj);
@@ -428,7 +437,7 @@ void TIEValue::SetAsObject(TObject* Value) {
   Changing();
   FType = dtObject;
   FText.clear();
-  FObject = Value;
+  SetObjectField(Value);
   Changed();
 }
 
@@ -436,7 +445,7 @@ void TIEValue::SetAsOwnedObject(TObject* Value) {
   Changing();
   FType = dtObject;
   FText.clear();
-  FObject = Value;
+  SetObjectField(Value);
   if (Value) {
     FOwned = true;
     if (auto* C = dynamic_cast<TComponent*>(Value)) {
@@ -488,7 +497,7 @@ void TIEValue::OwnedComponentFreed(TComponent* Component) {
   // The component is already on its way out: forget it without freeing it again. The nexus is
   // freed with the next change of this value.
   FOwned = false;
-  FObject = nullptr;
+  SetObjectField(nullptr);
   FType = dtNone;
   FText.clear();
 }
@@ -575,7 +584,7 @@ void TIEValue::CopyPayload(const TIEValue& S, bool CloneLists) {
       if (S.IsOwningObject()) {
         TObject* Copy = DuplicateOwned(S.FObject);  // raises with this value still dtNone
         FType = dtObject;
-        FObject = Copy;
+        SetObjectField(Copy);
         FOwned = true;
         if (auto* C = dynamic_cast<TComponent*>(Copy)) {
           FNexus = new TIEValueNexus(this);
@@ -583,6 +592,7 @@ void TIEValue::CopyPayload(const TIEValue& S, bool CloneLists) {
         }
       } else {
         FObject = S.FObject;
+        FBindingInfo = S.FBindingInfo;
         FType = dtObject;
       }
       break;
@@ -842,8 +852,9 @@ std::string TIEValue::GetToString() const {
       // An object the language freed is named without touching its memory.
       if (std::optional<std::string> Gone = GoneObjectClass(FObject))
         return "<Freed Object: " + *Gone + ">";
-      if (auto* B = dynamic_cast<const TBindingInfo*>(FObject))
-        return "<" + FObject->ClassName() + ": " + B->ToString() + ">";
+      if (FBindingInfo)
+        return "<" + FObject->ClassName() + ": " +
+               static_cast<const TBindingInfo*>(FObject)->ToString() + ">";
       return "<Object: " + FObject->ClassName() + ">";
     case dtClass:
       return FClass ? FClass->Name : std::string();
@@ -868,9 +879,7 @@ IIEValue TIEValue::Resolve(TObject* Context) const {
       if (!GFunCallResolver) throw EIEException(Format(SNoContext, {GetIETypeName(FType)}));
       return GFunCallResolver(*this, Context);
     case dtObject:
-      if (GGoneObjectCount.load(std::memory_order_relaxed) != 0 && GoneObjectClass(FObject))
-        break;  // gone: resolves to itself, untouched
-      if (dynamic_cast<const TBindingInfo*>(FObject)) {
+      if (FBindingInfo) {
         if (!Context || !GContextResolver)
           throw EIEException(Format(SNoContext, {GetIETypeName(FType)}));
         return GContextResolver(*this, Context);

@@ -137,6 +137,8 @@ class TIEValue : public TCloneable {
   std::string ToString() const { return GetToString(); }
 
   bool IsOwningObject() const noexcept { return FType == dtObject && (FOwned || FNexus); }
+  // The binding info a dtObject value names; nil for any other value.
+  const TBindingInfo* BindingInfoPtr() const noexcept;
   // The run-time value of this value in an evaluation context (a TIEContext): variables read
   // their bindings, calls execute, binding references read the matched facts, singletons become
   // fuzzy sets; every other value is itself.
@@ -171,9 +173,14 @@ class TIEValue : public TCloneable {
   void CopyPayload(const TIEValue& Source, bool CloneLists);
   void ReleasePayload();
   TObject* DuplicateOwned(TObject* Object) const;
+  // Sets FObject and FBindingInfo.
+  void SetObjectField(TObject* Object);
 
   TIEType FType = dtNone;
   bool FOwned = false;
+  // For dtObject: FObject is a binding info (decided once, when the object is set, so that
+  // resolving, which happens for every variable reference of a rule, casts nothing).
+  bool FBindingInfo = false;
   std::string FText;
   union {
     int32_t FInteger;

@@ -308,8 +308,7 @@ IIEValue ResolveInContext(const TIEValue& Value, TObject* Context) {
       return B->Value();
     }
     case dtObject:
-      if (auto* Info = dynamic_cast<const TBindingInfo*>(Value.AsObject()))
-        return C->ResolveBinding(*Info);
+      if (const TBindingInfo* Info = Value.BindingInfoPtr()) return C->ResolveBinding(*Info);
       break;
     default:
       break;
