@@ -353,7 +353,6 @@ void TReteNetwork::ThirdPass(TCompile& C) {
         P->IsTest() ? NewTestNode() : NewJoinNode(P->NegatedCount() > 0, P->Unique(), false);
     std::unique_ptr<TTestNode, void (*)(TTestNode*)> Guard(Node, [](TTestNode* N) { Free(N); });
     auto* Join = dynamic_cast<TJoinNode*>(Node);
-    const TFactTemplate* LeftTemplate = nullptr;
     for (int S = 0; S < P->GetSlotCount(); ++S)
       for (const auto& T : P->GetSlotTests(S)) {
         const IIEValue& V = T->SlotValue();
@@ -366,9 +365,6 @@ void TReteNetwork::ThirdPass(TCompile& C) {
           if (B->FactIndex() == static_cast<int>(I) || !Join) continue;
           Join->AddTest(T->SlotTestType(), B->FactIndex(), P->GetSlotName(S),
                         T->MultiSlotSubIndex(), B->SlotIndex(), B->SubIndex());
-          if (!LeftTemplate && B->FactIndex() >= 0 &&
-              B->FactIndex() < static_cast<int>(Patterns.size()))
-            LeftTemplate = Patterns[B->FactIndex()]->FactTemplate().Get();
         } else if (V->DType() == dtFunCall) {
           if (BackChained) throw EIEException(Format(SBackChainFuncallPatterns, {P->Name()}));
           IFunCall Compiled = Evaluate(*V->FunCallPtr(), C.Rule);
@@ -406,7 +402,11 @@ void TReteNetwork::ThirdPass(TCompile& C) {
       Link(C.Tails[I - 1], Node, ctLeft);
       Link(C.Tails[I], Node, ctRight);
       if (Join && BackChained) Join->AddPatternUser(Asks ? P : nullptr, C.Rule);
-      if (Join) Join->PrepareShortCut(P->FactTemplate().Get(), LeftTemplate);
+      if (Join) {
+        std::vector<const TFactTemplate*> LeftTemplates;
+        for (size_t K = 0; K < I; ++K) LeftTemplates.push_back(Patterns[K]->FactTemplate().Get());
+        Join->PrepareShortCut(P->FactTemplate().Get(), LeftTemplates);
+      }
       C.Nodes->push_back(Node);
       C.Trace += "+2";
       Current = Node;

@@ -461,30 +461,47 @@ void TJoinNode::AddTest(TSlotTestType Type, int TokenIndex, const std::string& R
 }
 
 void TJoinNode::PrepareShortCut(const TFactTemplate* RightTemplate,
-                                const TFactTemplate* LeftTemplate) {
+                                const std::vector<const TFactTemplate*>& LeftTemplates) {
   auto MayBeFuzzy = [](const TFactTemplate* T, const std::string& Slot) {
     TFactSlot* S = T ? T->FindSlot(Slot) : nullptr;
     return !S || S->IsFuzzy();
   };
-  int Picked = -1;
-  for (int Pass = 0; Pass < 2 && Picked < 0; ++Pass)
-    for (size_t I = 0; I < FTests.size() && Picked < 0; ++I) {
-      auto* J = dynamic_cast<TIEJoinTest*>(FTests[I].get());
-      if (!J || J->SlotTestType() != sttEquals) continue;
-      if (J->JoinTestType() != (Pass == 0 ? tstSlot : tstMultiSlot)) continue;
-      // Fuzzy values compare by overlap, which no key can express.
-      if (MayBeFuzzy(RightTemplate, J->RightIndex()) || MayBeFuzzy(LeftTemplate, J->LeftIndex()))
-        continue;
-      Picked = static_cast<int>(I);
+  auto Keyable = [&](const std::unique_ptr<TIESlotTest>& T) {
+    auto* J = dynamic_cast<TIEJoinTest*>(T.get());
+    // Fuzzy values compare by overlap, which no key can express.
+    if (!J || J->SlotTestType() != sttEquals) return false;
+    const int At = J->TokenIndex();
+    const TFactTemplate* Left =
+        At >= 0 && At < static_cast<int>(LeftTemplates.size()) ? LeftTemplates[At] : nullptr;
+    return !MayBeFuzzy(RightTemplate, J->RightIndex()) && !MayBeFuzzy(Left, J->LeftIndex());
+  };
+  FShortCut = false;
+  FKeyTests = 0;
+  FRightKey = FLeftKey = TTokenKeySpec();
+  if (!FPrefix) {
+    // The keyed tests go first, whole-slot ones before fields, each kind in its own order; the
+    // others keep theirs after them.
+    std::vector<std::unique_ptr<TIESlotTest>> Keyed, Rest;
+    for (int Pass = 0; Pass < 2; ++Pass)
+      for (auto& T : FTests) {
+        if (!T || Keyed.size() == static_cast<size_t>(MaxTokenKeyParts) || !Keyable(T)) continue;
+        auto* J = static_cast<TIEJoinTest*>(T.get());
+        if (J->JoinTestType() == (Pass == 0 ? tstSlot : tstMultiSlot))
+          Keyed.push_back(std::move(T));
+      }
+    for (auto& T : FTests)
+      if (T) Rest.push_back(std::move(T));
+    for (auto& T : Keyed) {
+      auto* J = static_cast<TIEJoinTest*>(T.get());
+      const bool Whole = J->JoinTestType() == tstSlot;
+      FRightKey.Parts.push_back({0, J->RightIndex(), Whole ? NoSubIndex : J->RightSubIndex()});
+      FLeftKey.Parts.push_back(
+          {J->TokenIndex(), J->LeftIndex(), Whole ? NoSubIndex : J->LeftSubIndex()});
     }
-  if (Picked >= 0 && !FPrefix) {
-    std::rotate(FTests.begin(), FTests.begin() + Picked, FTests.begin() + Picked + 1);
-    auto* J = static_cast<TIEJoinTest*>(FTests[0].get());
-    bool Whole = J->JoinTestType() == tstSlot;
-    FRightKey = TSlotReader{J->RightIndex(), Whole ? NoSubIndex : J->RightSubIndex()};
-    FLeftKey = TSlotReader{J->LeftIndex(), Whole ? NoSubIndex : J->LeftSubIndex()};
-    FKeyTokenIndex = J->TokenIndex();
-    FShortCut = true;
+    FKeyTests = Keyed.size();
+    FShortCut = FKeyTests > 0;
+    FTests = std::move(Keyed);
+    for (auto& T : Rest) FTests.push_back(std::move(T));
   }
   FLeft.reset();
   FRight.reset();
@@ -498,10 +515,8 @@ void TJoinNode::ClearMemory() {
     return;
   }
   if (FShortCut) {
-    FLeft = std::make_unique<TTokenMemory>(
-        tkkSlot, TTokenKeySpec{FKeyTokenIndex, FLeftKey.Name, FLeftKey.SubIndex});
-    FRight = std::make_unique<TTokenMemory>(tkkSlot,
-                                            TTokenKeySpec{0, FRightKey.Name, FRightKey.SubIndex});
+    FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey);
+    FRight = std::make_unique<TTokenMemory>(tkkSlot, FRightKey);
   } else if (FPrefix) {
     FLeft = std::make_unique<TTokenMemory>();
     FRight = std::make_unique<TTokenMemory>(tkkPrefix);
@@ -535,11 +550,10 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, F&& Visit) {
     return;
   }
   auto Try = [&](TIEToken& L) {
-    if (RunTests(Fact, IReteToken(&L), FShortCut ? 1 : 0)) Visit(L);
+    if (RunTests(Fact, IReteToken(&L), FKeyTests)) Visit(L);
   };
   if (FShortCut) {
-    const TIEValue* Key = FRightKey.Read(Fact);
-    if (Key) FLeft->ForEachWithKey(Key, Try);
+    FLeft->ForEachWithKey(FRight->ReadKey(Right), Try);
   } else {
     FLeft->ForEach(Try);
   }
@@ -553,13 +567,11 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, F&& Visit) {
   }
   IReteToken LeftRef(const_cast<TIEToken*>(&Left));
   auto Try = [&](TIEToken& R) -> bool {
-    if (!RunTests(R.FactPtr(), LeftRef, FShortCut ? 1 : 0)) return true;
+    if (!RunTests(R.FactPtr(), LeftRef, FKeyTests)) return true;
     return Visit(R);
   };
   if (FShortCut) {
-    const TIEValue* Key =
-        FKeyTokenIndex < Left.Count() ? FLeftKey.Read(Left.Facts(FKeyTokenIndex)) : nullptr;
-    if (Key) FRight->ForEachWithKey(Key, Try);
+    FRight->ForEachWithKey(FLeft->ReadKey(Left), Try);
   } else {
     FRight->ForEach(Try);
   }
@@ -620,27 +632,26 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
   const bool Added = Token->Tag() != taRemove;
   TTokenSink Children = [this](const IReteToken& T) { CallChildren(T); };
   // With the short cut, a token's key in its own memory is the key of its partners in the other.
-  const TIEValue* Key = nullptr;
+  TTokenKey Key;
   switch (CallType) {
     case ctRight:
-      if (FShortCut) Key = FRightKey.Read(Token->FactPtr());
+      if (FShortCut) Key = FRight->ReadKey(*Token);
       FRight->Prefetch(*Token, Key);
       FLeft->PrefetchKey(Key);
       if (Added) {
         IReteToken Copy = NewRef<TIEToken>(*Token);
-        if (FRight->Add(Copy)) RightActivation(Copy, true);
+        if (FRight->Add(Copy, Key)) RightActivation(Copy, true);
       } else if (IReteToken Old = FRight->Remove(*Token)) {
         RightActivation(Token, false);
       }
       break;
     case ctLeft:
-      if (FShortCut && FKeyTokenIndex < Token->Count())
-        Key = FLeftKey.Read(Token->Facts(FKeyTokenIndex));
+      if (FShortCut) Key = FLeft->ReadKey(*Token);
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
       if (Added) {
         IReteToken Copy = NewRef<TIEToken>(*Token);
-        if (FLeft->Add(Copy)) {
+        if (FLeft->Add(Copy, Key)) {
           LeftActivation(Token, true, Copy.Get(), Children, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }

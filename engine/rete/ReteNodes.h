@@ -228,9 +228,11 @@ class TJoinNode : public TTestNode {
   void AddTest(TSlotTestType Type, int TokenIndex, const std::string& RightSlot, int RightSubIndex,
                const std::string& LeftSlot, int LeftSubIndex);
   using TTestNode::AddTest;
-  // Picks the equality test whose values key both memories. NoFuzzy tells, per side, that the
-  // slots may hold fuzzy values (which compare by overlap and cannot be keyed).
-  void PrepareShortCut(const TFactTemplate* RightTemplate, const TFactTemplate* LeftTemplate);
+  // Picks the equality tests whose values key both memories (slots that may hold fuzzy values
+  // compare by overlap and cannot be keyed) and moves them to the front of the tests.
+  // LeftTemplates[I] is the template of the partial match's fact at position I (nil where unknown).
+  void PrepareShortCut(const TFactTemplate* RightTemplate,
+                       const std::vector<const TFactTemplate*>& LeftTemplates);
   void ClearMemory();
   bool Equals(const TTestNode* Node) const override;
   const TTokenMemory* LeftMemory() const noexcept { return FLeft.get(); }
@@ -257,9 +259,9 @@ class TJoinNode : public TTestNode {
   bool FPrefix;
   bool FShortCut = false;
   int FMatchCount = 0;
-  TSlotReader FRightKey;
-  TSlotReader FLeftKey;
-  int FKeyTokenIndex = 0;
+  size_t FKeyTests = 0;  // the keyed tests, at the front of FTests
+  TTokenKeySpec FRightKey;
+  TTokenKeySpec FLeftKey;
   std::unique_ptr<TTokenMemory> FLeft;
   std::unique_ptr<TTokenMemory> FRight;
   struct TPatternUser {

@@ -32,23 +32,47 @@ bool SameChain(const TIEToken* A, const TIEToken* B) noexcept {
   }
 }
 
-inline uint64_t KeyHash(const TIEValue& Key) {
-  return MixHash(static_cast<uint32_t>(Key.GetHashCode()));
-}
-
 }  // namespace
 
 TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
-    : FKind(Kind), FSpec(std::move(Spec)), FReader{FSpec.SlotName, FSpec.SubIndex} {}
+    : FKind(Kind), FSpec(std::move(Spec)) {
+  if (FKind != tkkSlot) return;
+  if (FSpec.Parts.empty() || FSpec.Parts.size() > static_cast<size_t>(MaxTokenKeyParts))
+    throw EIEException("A token key has 1 to " + std::to_string(MaxTokenKeyParts) + " parts");
+  FParts = static_cast<int>(FSpec.Parts.size());
+  for (int I = 0; I < FParts; ++I)
+    FReaders[I] = TSlotReader{FSpec.Parts[I].SlotName, FSpec.Parts[I].SubIndex};
+}
 
 // No iteration can be running: the entries and groups go with their pools.
 TTokenMemory::~TTokenMemory() = default;
 
 // --- lookup --------------------------------------------------------------------------------------
 
+TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
+  TTokenKey K;
+  if (FKind != tkkSlot) return K;
+  for (int I = 0; I < FParts; ++I) {
+    const int At = FSpec.Parts[I].FactIndex;
+    const TIEValue* V = At < Token.Count() ? FReaders[I].Read(Token.Facts(At)) : nullptr;
+    if (!V) return TTokenKey();
+    K.Values[I] = V;
+  }
+  K.Count = FParts;
+  return K;
+}
+
 const TIEValue* TTokenMemory::KeyOf(const TIEToken& Token) const {
   if (FKind != tkkSlot) return nullptr;
-  return FReader.Read(Token.Facts(FSpec.FactIndex));
+  const int At = FSpec.Parts[0].FactIndex;
+  return At < Token.Count() ? FReaders[0].Read(Token.Facts(At)) : nullptr;
+}
+
+uint64_t TTokenMemory::KeyHash(const TTokenKey& Key) const {
+  uint64_t H = 0;
+  for (int I = 0; I < Key.Count; ++I)
+    H = MixHash(H * 31 + static_cast<uint32_t>(Key.Values[I]->GetHashCode()));
+  return H;
 }
 
 TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Hash) const {
@@ -74,15 +98,23 @@ TTokenMemory::TFastKey TTokenMemory::TFastKey::Of(const TIEValue& Key) {
   return K;
 }
 
-TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TIEValue* Key) const {
-  if (!Key) return nullptr;
-  const TFastKey K = TFastKey::Of(*Key);
-  return FGroups.Find(KeyHash(*Key), [&](const TGroup* G) {
-    // Two plain numbers are equal when type and number are; anything else asks the value.
-    if (K.Type != dtNone && G->Fast.Type != dtNone)
-      return K.Type == G->Fast.Type &&
-             (K.Type == dtInteger ? K.Integer == G->Fast.Integer : K.Float == G->Fast.Float);
-    return G->Key->Equals(Key);
+TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key, uint64_t Hash) const {
+  if (Key.Count != FParts) return nullptr;
+  TFastKey K[MaxTokenKeyParts];
+  for (int I = 0; I < Key.Count; ++I) K[I] = TFastKey::Of(*Key.Values[I]);
+  return FGroups.Find(Hash, [&](const TGroup* G) {
+    for (int I = 0; I < Key.Count; ++I) {
+      const TFastKey& A = K[I];
+      const TFastKey& B = G->Fast[I];
+      // Two plain numbers are equal when type and number are; anything else asks the value.
+      if (A.Type != dtNone && B.Type != dtNone) {
+        if (A.Type != B.Type || (A.Type == dtInteger ? A.Integer != B.Integer : A.Float != B.Float))
+          return false;
+      } else if (!G->Key[I]->Equals(Key.Values[I])) {
+        return false;
+      }
+    }
+    return true;
   });
 }
 
@@ -91,31 +123,29 @@ TTokenMemory::TGroup* TTokenMemory::FindPrefixGroup(const TIEToken& Prefix) cons
                       [&](const TGroup* G) { return SameChain(G->Prefix.Get(), &Prefix); });
 }
 
-void TTokenMemory::Prefetch(const TIEToken& Token, const TIEValue* Key) const {
+void TTokenMemory::Prefetch(const TIEToken& Token, const TTokenKey& Key) const {
   FEntries.Prefetch(ChainHash(&Token));
   PrefetchKey(Key);
 }
 
-void TTokenMemory::PrefetchKey(const TIEValue* Key) const {
-  if (Key && FKind == tkkSlot) FGroups.Prefetch(KeyHash(*Key));
+void TTokenMemory::PrefetchKey(const TTokenKey& Key) const {
+  if (Key.Count == FParts && FKind == tkkSlot) FGroups.Prefetch(KeyHash(Key));
 }
 
 // --- adding --------------------------------------------------------------------------------------
 
 // The group of Token's key, made when Token is the first with that key; nil when the key cannot be
 // read (the token is then reachable by ForEach only).
-TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, uint64_t PrefixHash) {
-  const TIEValue* Key = nullptr;
+TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TTokenKey& Key) {
   const TIEToken* Parent = nullptr;
   uint64_t H;
   if (FKind == tkkSlot) {
-    Key = KeyOf(Token);
-    if (!Key) return nullptr;
-    if (TGroup* G = FindKeyGroup(Key)) return G;
-    H = KeyHash(*Key);
+    if (Key.Count != FParts) return nullptr;
+    H = KeyHash(Key);
+    if (TGroup* G = FindKeyGroup(Key, H)) return G;
   } else {
     Parent = CountOf(&Token) > 1 ? Token.Parent().Get() : nullptr;
-    H = PrefixHash;
+    H = ChainHash(Parent);
     if (TGroup* G =
             FGroups.Find(H, [&](const TGroup* G) { return SameChain(G->Prefix.Get(), Parent); }))
       return G;
@@ -128,8 +158,10 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, uint64_t Pre
     G = &FGroupPool.emplace_back();
   }
   G->Hash = H;
-  G->Fast = Key ? TFastKey::Of(*Key) : TFastKey{};
-  G->Key = IIEValue(const_cast<TIEValue*>(Key));
+  for (int I = 0; I < Key.Count; ++I) {
+    G->Fast[I] = TFastKey::Of(*Key.Values[I]);
+    G->Key[I] = IIEValue(const_cast<TIEValue*>(Key.Values[I]));
+  }
   G->Prefix = IReteToken(const_cast<TIEToken*>(Parent));
   G->Head = G->Tail = nullptr;
   FGroups.Insert(H, G);
@@ -137,16 +169,16 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, uint64_t Pre
 }
 
 bool TTokenMemory::Add(const IReteToken& Token) {
+  return Add(Token, Token ? ReadKey(*Token) : TTokenKey());
+}
+
+bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
   if (FindEntry(*Token, H)) return false;
   // What can throw comes first: a failure leaves at most an empty group behind, which the next
   // token with that key takes over.
-  TGroup* G = nullptr;
-  if (FKind != tkkNone) {
-    const int N = CountOf(Token.Get());
-    G = GroupFor(*Token, N > 1 ? ChainHash(Token->Parent().Get()) : 0);
-  }
+  TGroup* G = FKind != tkkNone ? GroupFor(*Token, Key) : nullptr;
   TEntry* E;
   if (FFreeEntries) {
     E = FFreeEntries;
@@ -209,7 +241,7 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
     (Entry->KeyNext ? Entry->KeyNext->KeyPrev : G->Tail) = Entry->KeyPrev;
     if (!G->Head) {
       FGroups.Erase(G->Hash, G);
-      G->Key = nullptr;
+      for (IIEValue& K : G->Key) K = nullptr;
       G->Prefix = nullptr;
       G->NextFree = FFreeGroups;
       FFreeGroups = G;

@@ -23,12 +23,35 @@ enum TTokenKeyKind {
   tkkPrefix  // the identity of the token's first Count - 1 facts
 };
 
-// For tkkSlot: the key of a token is the value of slot SlotName of its fact at FactIndex
+// One part of a tkkSlot key: the value of slot SlotName of the token's fact at FactIndex
 // (Facts(FactIndex)), or with SubIndex >= 0 the element SubIndex of that slot's list.
-struct TTokenKeySpec {
+struct TTokenKeyPart {
   int FactIndex = 0;
   std::string SlotName;
   int SubIndex = NoSubIndex;
+};
+
+// The most parts a key has; a join with more equality tests keys on the first ones.
+constexpr int MaxTokenKeyParts = 4;
+
+// For tkkSlot: the key of a token is the list of its parts' values (one part or more, at most
+// MaxTokenKeyParts); two keys are equal when they are part by part.
+struct TTokenKeySpec {
+  TTokenKeySpec() = default;
+  TTokenKeySpec(int FactIndex, std::string SlotName, int SubIndex = NoSubIndex)
+      : Parts{{FactIndex, std::move(SlotName), SubIndex}} {}
+  explicit TTokenKeySpec(std::vector<TTokenKeyPart> KeyParts) : Parts(std::move(KeyParts)) {}
+  std::vector<TTokenKeyPart> Parts;
+};
+
+// The values of a token's key, part by part; they belong to the token's facts. Count is 0 when a
+// part could not be read.
+struct TTokenKey {
+  const TIEValue* Values[MaxTokenKeyParts] = {};
+  int Count = 0;
+  TTokenKey() = default;
+  explicit TTokenKey(const TIEValue* Value) noexcept : Count(Value ? 1 : 0) { Values[0] = Value; }
+  explicit operator bool() const noexcept { return Count > 0; }
 };
 
 // Two tokens are the same partial match when they hold, position by position, facts with the same
@@ -59,6 +82,8 @@ class TTokenMemory {
   // Stores Token as it is; false, storing nothing, when the same partial match is stored already
   // (or Token is nil).
   bool Add(const IReteToken& Token);
+  // The same with Token's key read by the caller (ReadKey(*Token)), for a tkkSlot memory.
+  bool Add(const IReteToken& Token, const TTokenKey& Key);
   // Takes out the stored token that is the same partial match as Token and returns it; nil when
   // there is none.
   IReteToken Remove(const TIEToken& Token);
@@ -71,25 +96,31 @@ class TTokenMemory {
   int Count() const noexcept { return FCount; }
   bool Empty() const noexcept { return FCount == 0; }
 
-  // The key of Token under this memory's spec: for tkkSlot the slot value (or field) of the fact at
-  // the spec's FactIndex; nil when it cannot be read, and always for the other kinds. The value
-  // belongs to the fact.
+  // The key of Token under this memory's spec, part by part (for tkkSlot): empty when a part
+  // cannot be read, and always for the other kinds.
+  TTokenKey ReadKey(const TIEToken& Token) const;
+  // The first part of Token's key (the whole key of a one-part memory), or nil.
   const TIEValue* KeyOf(const TIEToken& Token) const;
 
   // Start loading what Add, Find or Remove of Token (whose key, read by the caller, is Key),
   // respectively ForEachWithKey(Key), read first; a join calls them for both its memories before
-  // it works on either. A nil Key loads the identity slot only.
-  void Prefetch(const TIEToken& Token, const TIEValue* Key) const;
-  void PrefetchKey(const TIEValue* Key) const;
+  // it works on either. An empty Key loads the identity slot only.
+  void Prefetch(const TIEToken& Token, const TTokenKey& Key) const;
+  void PrefetchKey(const TTokenKey& Key) const;
 
   // Fn(TIEToken&) for every stored token.
   template <class F>
   void ForEach(F&& Fn);
-  // Fn(TIEToken&) for the stored tokens whose key Equals Key (type and value), for a tkkSlot
-  // memory; nothing for a nil Key or another kind. Tokens whose key could not be read are never
-  // visited here.
+  // Fn(TIEToken&) for the stored tokens whose key Equals Key part by part (type and value), for a
+  // tkkSlot memory; nothing for an empty Key, one with another number of parts, or another kind.
+  // Tokens whose key could not be read are never visited here.
   template <class F>
-  void ForEachWithKey(const TIEValue* Key, F&& Fn);
+  void ForEachWithKey(const TTokenKey& Key, F&& Fn);
+  // The same for a one-part key.
+  template <class F>
+  void ForEachWithKey(const TIEValue* Key, F&& Fn) {
+    ForEachWithKey(TTokenKey(Key), std::forward<F>(Fn));
+  }
   // Fn(TIEToken&) for the stored tokens whose first Count - 1 facts are the same, position by
   // position, as Prefix's facts, for a tkkPrefix memory; nothing for another kind.
   template <class F>
@@ -129,8 +160,8 @@ class TTokenMemory {
   // The tokens with one key, in insertion order.
   struct TGroup {
     uint64_t Hash = 0;
-    TFastKey Fast;      // tkkSlot: the key's number, when it is a plain one
-    IIEValue Key;       // tkkSlot: the key of the first member
+    TFastKey Fast[MaxTokenKeyParts];  // tkkSlot: each part's number, when it is a plain one
+    IIEValue Key[MaxTokenKeyParts];   // tkkSlot: the key of the first member
     IReteToken Prefix;  // tkkPrefix: the parent of the first member (nil: the empty prefix)
     TEntry* Head = nullptr;
     TEntry* Tail = nullptr;
@@ -156,17 +187,19 @@ class TTokenMemory {
 
   template <bool ByKey, class F>
   void Visit(TEntry* First, F& Fn);
-  TGroup* FindKeyGroup(const TIEValue* Key) const;
+  uint64_t KeyHash(const TTokenKey& Key) const;
+  TGroup* FindKeyGroup(const TTokenKey& Key, uint64_t Hash) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
-  TGroup* GroupFor(const TIEToken& Token, uint64_t PrefixHash);
+  TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   void RemoveEntry(TEntry* Entry) noexcept;
   void Unpin(TEntry* Entry) noexcept;
   void Release(TEntry* Entry) noexcept;
 
   TTokenKeyKind FKind = tkkNone;
   TTokenKeySpec FSpec;
-  TSlotReader FReader;
+  int FParts = 0;  // tkkSlot: the number of key parts
+  TSlotReader FReaders[MaxTokenKeyParts];
   int FCount = 0;
   bool FCleared = false;
   uint64_t FNextSeq = 0;
@@ -208,9 +241,9 @@ void TTokenMemory::ForEach(F&& Fn) {
 }
 
 template <class F>
-void TTokenMemory::ForEachWithKey(const TIEValue* Key, F&& Fn) {
-  if (FKind != tkkSlot || !Key) return;
-  if (TGroup* G = FindKeyGroup(Key)) Visit<true>(G->Head, Fn);
+void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
+  if (FKind != tkkSlot || Key.Count != FParts) return;
+  if (TGroup* G = FindKeyGroup(Key, KeyHash(Key))) Visit<true>(G->Head, Fn);
 }
 
 template <class F>

@@ -133,6 +133,64 @@ TEST_F(NetworkTest, JoinsMatchOnSharedVariables) {
   EXPECT_EQ(Log, (std::vector<std::string>{"r,2,two"}));
 }
 
+// A join keys its memories on every equality with an earlier fact, whichever pattern that fact
+// matched; a fuzzy slot is never keyed. The matches are those of the plain tests.
+TEST_F(NetworkTest, JoinsKeyOnEveryEqualityTest) {
+  Unordered("a", {"ax"});
+  Unordered("b", {"by"});
+  Unordered("c", {"cy", "cx", "cz"});
+  IFactTemplate T = FuzzyTemplate();
+  auto Slots = [&](TRule* R, const std::string& Name,
+                   std::initializer_list<std::pair<const char*, const char*>> Tests) {
+    auto* P = NewObject<TIEPattern>(R, 0, Name == "temp" ? T : Templates.at(Name), Name);
+    for (auto [Slot, V] : Tests) P->AddTest(Slot, Var(V));
+    return P;
+  };
+  TRule* R = NewRule("r",
+                     {[&](TRule* R) {
+                        return Slots(R, "a", {{"ax", "x"}});
+                      },
+                      [&](TRule* R) {
+                        return Slots(R, "b", {{"by", "y"}});
+                      },
+                      [&](TRule* R) {
+                        return Slots(R, "c", {{"cy", "y"}, {"cx", "x"}, {"cz", "z"}});
+                      }},
+                     {Var("x"), Var("y"), Var("z")});
+  TRule* F = NewRule("f", {[&](TRule* R) {
+                             return Slots(R, "temp", {{"level", "l"}});
+                           },
+                           [&](TRule* R) {
+                             return Slots(R, "temp", {{"level", "l"}});
+                           }});
+  auto KeyParts = [&](TRule* Rule) {
+    std::vector<size_t> Parts;
+    for (TReteNode* N : *Engine->Network().GetRuleNodesList(Rule)) {
+      auto* J = dynamic_cast<TJoinNode*>(N);
+      if (J && J->GetTestCount() > 0) Parts.push_back(J->RightMemory()->KeySpec().Parts.size());
+    }
+    return Parts;
+  };
+  EXPECT_EQ(KeyParts(R), (std::vector<size_t>{2}));
+  EXPECT_EQ(KeyParts(F), (std::vector<size_t>{0}));
+
+  auto Assert = [&](const std::string& Name,
+                    std::initializer_list<std::pair<const char*, IIEValue>> Values) {
+    IFact Fact = Templates.at(Name)->NewFact();
+    for (auto& [Slot, V] : Values) Fact->SetValue(Slot, V);
+    Engine->Assert(Fact);
+  };
+  Assert("a", {{"ax", I(1)}});
+  Assert("b", {{"by", A("p")}});
+  Assert("c", {{"cy", A("p")}, {"cx", I(2)}, {"cz", A("no")}});  // x differs
+  Assert("c", {{"cy", A("q")}, {"cx", I(1)}, {"cz", A("no")}});  // y differs
+  Assert("c", {{"cy", A("p")}, {"cx", I(1)}, {"cz", A("one")}});
+  Assert("c", {{"cy", A("p")}, {"cx", I(1)}, {"cz", A("two")}});
+  Assert("a", {{"ax", I(2)}});
+  EXPECT_EQ(Agenda(),
+            (std::vector<std::string>{"r:f-0, f-1, f-4", "r:f-0, f-1, f-5", "r:f-6, f-1, f-2"}));
+}
+
 TEST_F(NetworkTest, RulesOnTemplatesWithoutFactsActivateWhenFactsArrive) {
   Ordered("later");
   NewRule("r", {[&](TRule* R) { return Pattern(R, "later", {A("x")}); }});

@@ -179,6 +179,55 @@ TEST_F(TokenMemoryTest, KeyCanComeFromAnEarlierFactOrAListField) {
   EXPECT_EQ(M.Count(), 3);
 }
 
+// A key of several parts groups the tokens that agree on every part; a lookup visits them in
+// insertion order and nothing that differs in any one part.
+TEST_F(TokenMemoryTest, CompositeKeysMatchOnEveryPart) {
+  // Part 0: x of the first fact; part 1: x of the second.
+  TTokenMemory M(tkkSlot, TTokenKeySpec({{0, "x", NoSubIndex}, {1, "x", NoSubIndex}}));
+  auto Pair = [&](int32_t Id, IIEValue X0, IIEValue X1) {
+    return Extend(Extend(nullptr, MakeFact(Id, X0)), MakeFact(Id + 100, X1));
+  };
+  IReteToken Tokens[] = {
+      Pair(1, NewInteger(1), NewAtom("p")), Pair(2, NewInteger(1), NewAtom("q")),
+      Pair(3, NewAtom("p"), NewInteger(1)),  // the same values, the other way round
+      Pair(4, NewInteger(1), NewAtom("p")), Pair(5, NewFloat(1.0), NewAtom("p")),
+  };
+  IReteToken Short = Extend(nullptr, MakeFact(6, NewInteger(1)));  // no second fact: no key
+  for (const IReteToken& T : Tokens) ASSERT_TRUE(M.Add(T));
+  ASSERT_TRUE(M.Add(Short));
+  EXPECT_EQ(M.ReadKey(*Short).Count, 0);
+
+  auto Visit = [&](IIEValue K0, IIEValue K1) {
+    TTokenKey Key;
+    Key.Values[0] = K0.Get();
+    Key.Values[1] = K1.Get();
+    Key.Count = K1 ? 2 : 1;
+    Strings R;
+    M.ForEachWithKey(Key, [&](TIEToken& T) { R.push_back(T.GetToFactsString()); });
+    return R;
+  };
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("p")), (Strings{"f-1, f-101", "f-4, f-104"}));
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("q")), (Strings{"f-2, f-102"}));
+  EXPECT_EQ(Visit(NewAtom("p"), NewInteger(1)), (Strings{"f-3, f-103"}));
+  EXPECT_EQ(Visit(NewFloat(1.0), NewAtom("p")), (Strings{"f-5, f-105"}));
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("r")), Strings{});
+  EXPECT_EQ(Visit(NewInteger(1), nullptr), Strings{});  // a key of another length finds nothing
+
+  // Removal keeps the rest of the group in order; the group goes with its last member.
+  EXPECT_EQ(M.Remove(*Tokens[0]), Tokens[0]);
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("p")), (Strings{"f-4, f-104"}));
+  EXPECT_EQ(M.Remove(*Tokens[3]), Tokens[3]);
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("p")), Strings{});
+  ASSERT_TRUE(M.Add(Pair(7, NewInteger(1), NewAtom("p"))));
+  EXPECT_EQ(Visit(NewInteger(1), NewAtom("p")), (Strings{"f-7, f-107"}));
+}
+
+TEST_F(TokenMemoryTest, AKeyHasOneToFourParts) {
+  EXPECT_THROW(TTokenMemory(tkkSlot, TTokenKeySpec(std::vector<TTokenKeyPart>{})), EIEException);
+  std::vector<TTokenKeyPart> Five(5, TTokenKeyPart{0, "x", NoSubIndex});
+  EXPECT_THROW(TTokenMemory(tkkSlot, TTokenKeySpec(Five)), EIEException);
+}
+
 TEST_F(TokenMemoryTest, PrefixModeGroupsByTheFirstFacts) {
   TTokenMemory M(tkkPrefix);
   for (const IReteToken& T :
