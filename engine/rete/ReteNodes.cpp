@@ -542,7 +542,7 @@ IReteToken TJoinNode::Extend(const IReteToken& Left, const IFact& Fact, float St
 
 // The stored left tokens that may pair with a right token, and the test of each pair.
 template <class F>
-void TJoinNode::ForLeftPartners(const TIEToken& Right, F&& Visit) {
+void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit) {
   TFact* Fact = Right.FactPtr();
   if (FPrefix) {
     // The upper level of an existential element: only the partial match the right token extends.
@@ -553,14 +553,14 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, F&& Visit) {
     if (RunTests(Fact, IReteToken(&L), FKeyTests)) Visit(L);
   };
   if (FShortCut) {
-    FLeft->ForEachWithKey(FRight->ReadKey(Right), Try);
+    FLeft->ForEachWithKey(Key, Try);
   } else {
     FLeft->ForEach(Try);
   }
 }
 
 template <class F>
-void TJoinNode::ForRightPartners(const TIEToken& Left, F&& Visit) {
+void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&& Visit) {
   if (FPrefix) {
     FRight->ForEachWithPrefix(Left, [&](TIEToken& R) { return Visit(R); });
     return;
@@ -571,15 +571,15 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, F&& Visit) {
     return Visit(R);
   };
   if (FShortCut) {
-    FRight->ForEachWithKey(FLeft->ReadKey(Left), Try);
+    FRight->ForEachWithKey(Key, Try);
   } else {
     FRight->ForEach(Try);
   }
 }
 
-void TJoinNode::RightActivation(const IReteToken& R, bool Added) {
+void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added) {
   const IFact& Null = NullFactOf(FRete);
-  ForLeftPartners(*R, [&](TIEToken& L) {
+  ForLeftPartners(*R, Key, [&](TIEToken& L) {
     IReteToken LeftRef(&L);
     if (!FNegated) {
       CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
@@ -595,11 +595,11 @@ void TJoinNode::RightActivation(const IReteToken& R, bool Added) {
   });
 }
 
-void TJoinNode::LeftActivation(const IReteToken& T, bool Added, TIEToken* Stored,
-                               const TTokenSink& Sink, bool Counting) {
+void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added,
+                               TIEToken* Stored, const TTokenSink& Sink, bool Counting) {
   const IFact& Null = NullFactOf(FRete);
   if (!FNegated) {
-    ForRightPartners(*T, [&](TIEToken& R) -> bool {
+    ForRightPartners(*T, Key, [&](TIEToken& R) -> bool {
       Sink(Extend(T, R.Fact(), R.Strength(), T->Tag()));
       if (Counting && Added) ++FMatchCount;
       return !(FUnique && Added);
@@ -608,7 +608,7 @@ void TJoinNode::LeftActivation(const IReteToken& T, bool Added, TIEToken* Stored
   }
   int Blocking = 0;
   if (Added) {
-    ForRightPartners(*T, [&](TIEToken&) -> bool {
+    ForRightPartners(*T, Key, [&](TIEToken&) -> bool {
       ++Blocking;
       return true;
     });
@@ -638,11 +638,11 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       if (FShortCut) Key = FRight->ReadKey(*Token);
       FRight->Prefetch(*Token, Key);
       FLeft->PrefetchKey(Key);
+      // A right token is never changed once made: the memory keeps the very token.
       if (Added) {
-        IReteToken Copy = NewRef<TIEToken>(*Token);
-        if (FRight->Add(Copy, Key)) RightActivation(Copy, true);
+        if (FRight->Add(Token, Key)) RightActivation(Token, Key, true);
       } else if (IReteToken Old = FRight->Remove(*Token)) {
-        RightActivation(Token, false);
+        RightActivation(Token, Key, false);
       }
       break;
     case ctLeft:
@@ -650,13 +650,15 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
       if (Added) {
-        IReteToken Copy = NewRef<TIEToken>(*Token);
-        if (FLeft->Add(Copy, Key)) {
-          LeftActivation(Token, true, Copy.Get(), Children, true);
+        // A negated join counts its blockers in the stored token, so it keeps a copy of its own;
+        // other joins never change what they store and keep the very token.
+        IReteToken Stored = FNegated ? NewRef<TIEToken>(*Token) : Token;
+        if (FLeft->Add(Stored, Key)) {
+          LeftActivation(Token, Key, true, Stored.Get(), Children, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }
       } else if (IReteToken Old = FLeft->Remove(*Token)) {
-        LeftActivation(Token, false, Old.Get(), Children, true);
+        LeftActivation(Token, Key, false, Old.Get(), Children, true);
       }
       break;
     default:
@@ -682,7 +684,8 @@ void TJoinNode::Replay(const TTokenSink& Sink) {
     } else {
       IReteToken Update = NewRef<TIEToken>(L);
       Update->SetTag(taUpdate);
-      LeftActivation(Update, true, nullptr, Sink, false);
+      LeftActivation(Update, FShortCut ? FLeft->ReadKey(*Update) : TTokenKey(), true, nullptr, Sink,
+                     false);
     }
   });
 }

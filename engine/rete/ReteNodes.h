@@ -244,14 +244,15 @@ class TJoinNode : public TTestNode {
   std::string GetToString() const override;
 
  private:
-  void RightActivation(const IReteToken& R, bool Added);
-  void LeftActivation(const IReteToken& T, bool Added, TIEToken* Stored, const TTokenSink& Sink,
-                      bool Counting);
+  // Key is the token's key in its own memory (read once by the caller; empty without short cut).
+  void RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added);
+  void LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added, TIEToken* Stored,
+                      const TTokenSink& Sink, bool Counting);
   void AskForBackChain(const IReteToken& Token);
   template <class F>
-  void ForLeftPartners(const TIEToken& Right, F&& Visit);
+  void ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit);
   template <class F>
-  void ForRightPartners(const TIEToken& Left, F&& Visit);
+  void ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&& Visit);
   IReteToken Extend(const IReteToken& Left, const IFact& Fact, float Strength, TTokenAction Tag);
 
   bool FNegated;

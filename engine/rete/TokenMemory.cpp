@@ -59,6 +59,7 @@ TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
     K.Values[I] = V;
   }
   K.Count = FParts;
+  K.Seal();
   return K;
 }
 
@@ -68,11 +69,10 @@ const TIEValue* TTokenMemory::KeyOf(const TIEToken& Token) const {
   return At < Token.Count() ? FReaders[0].Read(Token.Facts(At)) : nullptr;
 }
 
-uint64_t TTokenMemory::KeyHash(const TTokenKey& Key) const {
+void TTokenKey::Seal() {
   uint64_t H = 0;
-  for (int I = 0; I < Key.Count; ++I)
-    H = MixHash(H * 31 + static_cast<uint32_t>(Key.Values[I]->GetHashCode()));
-  return H;
+  for (int I = 0; I < Count; ++I) H = H * 31 + static_cast<uint32_t>(Values[I]->GetHashCode());
+  Hash = MixHash(H);
 }
 
 TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Hash) const {
@@ -98,11 +98,11 @@ TTokenMemory::TFastKey TTokenMemory::TFastKey::Of(const TIEValue& Key) {
   return K;
 }
 
-TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key, uint64_t Hash) const {
+TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
   if (Key.Count != FParts) return nullptr;
   TFastKey K[MaxTokenKeyParts];
   for (int I = 0; I < Key.Count; ++I) K[I] = TFastKey::Of(*Key.Values[I]);
-  return FGroups.Find(Hash, [&](const TGroup* G) {
+  return FGroups.Find(Key.Hash, [&](const TGroup* G) {
     for (int I = 0; I < Key.Count; ++I) {
       const TFastKey& A = K[I];
       const TFastKey& B = G->Fast[I];
@@ -129,7 +129,7 @@ void TTokenMemory::Prefetch(const TIEToken& Token, const TTokenKey& Key) const {
 }
 
 void TTokenMemory::PrefetchKey(const TTokenKey& Key) const {
-  if (Key.Count == FParts && FKind == tkkSlot) FGroups.Prefetch(KeyHash(Key));
+  if (Key.Count == FParts && FKind == tkkSlot) FGroups.Prefetch(Key.Hash);
 }
 
 // --- adding --------------------------------------------------------------------------------------
@@ -141,8 +141,8 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TToken
   uint64_t H;
   if (FKind == tkkSlot) {
     if (Key.Count != FParts) return nullptr;
-    H = KeyHash(Key);
-    if (TGroup* G = FindKeyGroup(Key, H)) return G;
+    H = Key.Hash;
+    if (TGroup* G = FindKeyGroup(Key)) return G;
   } else {
     Parent = CountOf(&Token) > 1 ? Token.Parent().Get() : nullptr;
     H = ChainHash(Parent);

@@ -45,12 +45,18 @@ struct TTokenKeySpec {
 };
 
 // The values of a token's key, part by part; they belong to the token's facts. Count is 0 when a
-// part could not be read.
+// part could not be read. The hash is taken once, when the key is complete (Seal).
 struct TTokenKey {
   const TIEValue* Values[MaxTokenKeyParts] = {};
   int Count = 0;
+  uint64_t Hash = 0;
   TTokenKey() = default;
-  explicit TTokenKey(const TIEValue* Value) noexcept : Count(Value ? 1 : 0) { Values[0] = Value; }
+  explicit TTokenKey(const TIEValue* Value) : Count(Value ? 1 : 0) {
+    Values[0] = Value;
+    Seal();
+  }
+  // Takes the hash of the Count values.
+  void Seal();
   explicit operator bool() const noexcept { return Count > 0; }
 };
 
@@ -187,8 +193,7 @@ class TTokenMemory {
 
   template <bool ByKey, class F>
   void Visit(TEntry* First, F& Fn);
-  uint64_t KeyHash(const TTokenKey& Key) const;
-  TGroup* FindKeyGroup(const TTokenKey& Key, uint64_t Hash) const;
+  TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
@@ -243,7 +248,7 @@ void TTokenMemory::ForEach(F&& Fn) {
 template <class F>
 void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
   if (FKind != tkkSlot || Key.Count != FParts) return;
-  if (TGroup* G = FindKeyGroup(Key, KeyHash(Key))) Visit<true>(G->Head, Fn);
+  if (TGroup* G = FindKeyGroup(Key)) Visit<true>(G->Head, Fn);
 }
 
 template <class F>

@@ -202,6 +202,7 @@ TEST_F(TokenMemoryTest, CompositeKeysMatchOnEveryPart) {
     Key.Values[0] = K0.Get();
     Key.Values[1] = K1.Get();
     Key.Count = K1 ? 2 : 1;
+    Key.Seal();
     Strings R;
     M.ForEachWithKey(Key, [&](TIEToken& T) { R.push_back(T.GetToFactsString()); });
     return R;
