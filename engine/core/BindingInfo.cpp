@@ -7,6 +7,7 @@ void TBindingInfo::Assign(TPersistent* Source) {
     FSubIndex = B->FSubIndex;
     FFactIndex = B->FFactIndex;
     FSlotIndex = B->FSlotIndex;
+    FCachedTemplate = nullptr;
     return;
   }
   TPersistent::Assign(Source);

@@ -22,7 +22,21 @@ class TBindingInfo : public TPersistent {
   int FactIndex() const noexcept { return FFactIndex; }
   void SetFactIndex(int Value) noexcept { FFactIndex = Value; }
   const std::string& SlotIndex() const noexcept { return FSlotIndex; }
-  void SetSlotIndex(const std::string& Value) { FSlotIndex = Value; }
+  void SetSlotIndex(const std::string& Value) {
+    FSlotIndex = Value;
+    FCachedTemplate = nullptr;
+  }
+  // The slot's position in the last template it was looked up in, kept by the reader: true and
+  // Position when Template is that template.
+  bool CachedSlot(const void* Template, int& Position) const noexcept {
+    if (Template != FCachedTemplate) return false;
+    Position = FCachedPosition;
+    return true;
+  }
+  void CacheSlot(const void* Template, int Position) const noexcept {
+    FCachedTemplate = Template;
+    FCachedPosition = Position;
+  }
 
   void Assign(TPersistent* Source) override;
   // Same class family, fact index, slot name (case-sensitive) and sub-index.
@@ -37,6 +51,8 @@ class TBindingInfo : public TPersistent {
   int FSubIndex = NoSubIndex;
   int FFactIndex = 0;
   std::string FSlotIndex;
+  mutable const void* FCachedTemplate = nullptr;
+  mutable int FCachedPosition = -1;
 };
 
 }  // namespace norvale

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 #include "engine/core/ValueVector.h"
 
@@ -226,9 +227,14 @@ IIEValue TIEContext::ResolveBinding(const TBindingInfo& Info) const {
   const std::string& Slot = Info.SlotIndex();
   if (Slot == SPatternBinding) return NewFactId(Fact->ID());
   TFactTemplate* Template = Fact->TemplatePtr();
-  TFactSlot* S = Template ? Template->FindSlot(Slot) : nullptr;
-  if (!S) throw EIEException(Format(SInvalidSlotName, {Slot}));
-  const IIEValue& Value = Fact->ValueAt(S->Index());
+  int Position = -1;
+  if (!Info.CachedSlot(Template, Position)) {
+    TFactSlot* S = Template ? Template->FindSlot(Slot) : nullptr;
+    Position = S ? S->Index() : -1;
+    Info.CacheSlot(Template, Position);
+  }
+  if (Position < 0) throw EIEException(Format(SInvalidSlotName, {Slot}));
+  const IIEValue& Value = Fact->ValueAt(Position);
   if (Info.SubIndex() == NoSubIndex) return Value;
 
   const TValueVector* List = Value && Value->DType() == dtList ? Value->ListPtr() : nullptr;
@@ -298,7 +304,9 @@ IValueVector TIEContext::FlattenList(const TValueVector& List) {
 namespace {
 
 IIEValue ResolveInContext(const TIEValue& Value, TObject* Context) {
-  auto* C = dynamic_cast<TIEContext*>(Context);
+  // Nearly every context is a plain TIEContext: comparing the type is far cheaper than a cast.
+  auto* C = Context && typeid(*Context) == typeid(TIEContext) ? static_cast<TIEContext*>(Context)
+                                                              : dynamic_cast<TIEContext*>(Context);
   if (!C) throw EIEException(Format(SNoContext, {GetIETypeName(Value.DType())}));
   switch (Value.DType()) {
     case dtVariable:
