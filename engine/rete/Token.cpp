@@ -23,8 +23,10 @@ namespace {
 #endif
 
 #if NORVALE_TOKEN_POOL
-// Blocks kept per thread at most; the rest go back to the global heap.
-constexpr uint32_t MaxPooledTokens = 4096;
+// Blocks kept per thread at most; the rest go back to the global heap. A run that drops a large
+// share of its partial matches (a context change) builds as many again soon after, so the list
+// holds up to a quarter million (about 14 MB), all of them memory the run had in use anyway.
+constexpr uint32_t MaxPooledTokens = 1u << 18;
 
 struct TFreeBlock {
   TFreeBlock* Next;
