@@ -106,7 +106,31 @@ bool TIEPatternMatchTest::Equals(bool IsEquals, int SubIndex, const IIEValue& Va
          (FSlotValue == Value || (FSlotValue && FSlotValue->Equals(Value)));
 }
 
+namespace {
+
+// A comparison of two arguments that are no calls themselves (so resolving them has no effect
+// but their values), answered by its function without a call when both are plain numbers.
+bool QuickComparison(const TIEValue& Value, TIEContext* Context, bool& Holds) {
+  TFunctionCall* Call = Value.FunCallPtr();
+  if (!Call || Call->GetArgumentCount() != 2) return false;
+  TIEUserFunction* Function = Call->UserFunction().Get();
+  if (!Function) return false;  // not called yet: the first call binds it
+  const IIEValue& A = Call->Arguments()[0];
+  const IIEValue& B = Call->Arguments()[1];
+  if (!A || !B || A->DType() == dtFunCall || B->DType() == dtFunCall) return false;
+  IIEValue RA = A->Resolve(Context);
+  IIEValue RB = B->Resolve(Context);
+  return RA && RB && Function->CompareNumbers(*RA, *RB, Holds);
+}
+
+}  // namespace
+
 bool TIEPatternMatchTest::PerformTest(TIEContext* Context) {
+  if (FSlotValue && FSlotValue->DType() == dtFunCall) {
+    bool Holds;
+    if (QuickComparison(*FSlotValue, Context, Holds))
+      return FSlotTestType == sttEquals ? Holds : !Holds;
+  }
   IIEValue R = FSlotValue ? FSlotValue->Resolve(Context) : IIEValue();
   bool IsFalse = R && R->Equals(FCFalse);
   return FSlotTestType == sttEquals ? !IsFalse : IsFalse;

@@ -99,6 +99,16 @@ class TIEUserFunction : public TInterfacedPersistent {
 
   // True for a function defined in the knowledge language (deffunction), which Clear removes.
   virtual bool IsInterpreted() const { return false; }
+  // A call of this function with the two plain numbers A and B (integers or floats) that the
+  // function can answer without being called: true, with Holds the truth of the call. False when
+  // it cannot (the call then runs as usual). Pattern tests ask this of comparisons, which they
+  // evaluate for every pair of partial matches they see.
+  virtual bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+    (void)A;
+    (void)B;
+    (void)Holds;
+    return false;
+  }
 
   // --- reasoners ---
   int AddReasoner(IReasoner* Reasoner) { return FReasoners.Add(Reasoner); }

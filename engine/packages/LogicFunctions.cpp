@@ -2,6 +2,8 @@
 // (eq, eq*, neq, member) and its numeric comparisons (=, <>, >, >=, <, <=); the pattern compiler
 // builds calls of the first six. Every comparison evaluates its arguments in order and stops at the
 // first one that decides.
+#include <typeinfo>
+
 #include "engine/functions/FunctionCall.h"
 #include "engine/packages/PackageSupport.h"
 #include "engine/packages/StandardPackage.h"
@@ -68,6 +70,19 @@ bool NumbersHold(const IFunCall& FunCall, TIEContext* Context, bool Neighbours, 
     if (!Holds(Previous, X)) return false;
     if (Neighbours) Previous = X;
   }
+  return true;
+}
+
+// Two plain numbers, for a comparison of exactly this class (a derived class may call otherwise).
+template <class F, class TOp>
+bool ComparePlain(const F& Function, const TIEValue& A, const TIEValue& B, bool& Holds, TOp Op) {
+  if (typeid(Function) != typeid(F)) return false;
+  const TIEType TA = A.DType(), TB = B.DType();
+  if ((TA != dtInteger && TA != dtFloat) || (TB != dtInteger && TB != dtFloat)) return false;
+  auto Number = [](const TIEValue& V, TIEType T) {
+    return T == dtInteger ? static_cast<double>(V.AsInteger()) : V.AsNumeric();
+  };
+  Holds = Op(Number(A, TA), Number(B, TB));
   return true;
 }
 
@@ -168,6 +183,10 @@ void TMemberFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 
 // --- =, <>, >, >=, <, <= ------------------------------------------------------------------------
 
+bool TEqualsFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return X == First; });
+}
+
 void TEqualsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "=", SEqualsComment, SNumbers, 1, Any);
@@ -177,6 +196,10 @@ void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
   TIEUserFunction::Call(FunCall, Context, Result);
   Result = BoolValue(
       NumbersHold(FunCall, Context, false, [](double First, double X) { return X == First; }));
+}
+
+bool TNotEqualsFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return X != First; });
 }
 
 void TNotEqualsFunction::AfterConstruction() {
@@ -190,6 +213,10 @@ void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEV
       NumbersHold(FunCall, Context, false, [](double First, double X) { return X != First; }));
 }
 
+bool TGtFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First > X; });
+}
+
 void TGtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, ">", SGtComment, SNumbers, 2, Any);
@@ -199,6 +226,10 @@ void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
   TIEUserFunction::Call(FunCall, Context, Result);
   Result = BoolValue(
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous > X; }));
+}
+
+bool TGtOrEqFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First >= X; });
 }
 
 void TGtOrEqFunction::AfterConstruction() {
@@ -212,6 +243,10 @@ void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous >= X; }));
 }
 
+bool TLtFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First < X; });
+}
+
 void TLtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<", SLtComment, SNumbers, 2, Any);
@@ -221,6 +256,10 @@ void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
   TIEUserFunction::Call(FunCall, Context, Result);
   Result = BoolValue(
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous < X; }));
+}
+
+bool TLtOrEqFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
+  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First <= X; });
 }
 
 void TLtOrEqFunction::AfterConstruction() {

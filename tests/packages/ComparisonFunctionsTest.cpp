@@ -135,6 +135,36 @@ TEST_F(ComparisonFunctionsTest, InRuleTests) {
   EXPECT_EQ(Eval("(fetch last)"), "12.5000");
 }
 
+// Pattern tests decide plain numbers without calling the function once the call has run: each
+// comparison of a join must agree with the call itself, integers and floats mixed, and anything
+// else still goes through the call with its error. A first fact (b warm 0) runs each test once.
+TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCalls) {
+  const char* Ops[] = {"=", "<>", ">", ">=", "<", "<="};
+  const char* Pairs[][2] = {{"1", "2"},   {"2", "1"},     {"2", "2"},   {"2", "2.0"},
+                            {"2.5", "2"}, {"-3", "-3.5"}, {"1e10", "7"}};
+  auto Load = [&](const std::string& Op, const std::string& X) {
+    Eval("(clear)");
+    Eval("(clear-storage)");
+    Engine->Parse("(defrule r (a ?x) (b ?tag ?y&:(" + Op + " ?y ?x)) =>" +
+                      "  (if (eq ?tag real) then (store hit TRUE)))" + "(assert (a " + X +
+                      "))(assert (b warm 0))",
+                  true);
+  };
+  for (const char* Op : Ops)
+    for (const auto& P : Pairs) {
+      SCOPED_TRACE(std::string(Op) + " " + P[0] + " " + P[1]);
+      Load(Op, P[1]);
+      Eval(std::string("(assert (b real ") + P[0] + "))");
+      Eval("(run)");
+      const std::string Expected = Eval(std::string("(") + Op + " " + P[0] + " " + P[1] + ")");
+      IIEValue Hit = Engine->ParseNExecuteFunCall("(fetch hit)");
+      EXPECT_EQ(Hit->Equals(FCTrue) ? "TRUE" : "FALSE", Expected);
+    }
+  Load(">", "1");
+  EXPECT_EQ(EvalError("(assert (b real \"two\"))"),
+            "Not a numeric type.  Value (\"two\") is a dtString type");
+}
+
 TEST_F(ComparisonFunctionsTest, Metadata) {
   const char* Numbers = " <numeric-expression> <numeric-expression>+";
   struct {
