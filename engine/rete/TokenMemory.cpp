@@ -32,6 +32,17 @@ bool SameChain(const TIEToken* A, const TIEToken* B) noexcept {
   }
 }
 
+// Equal key values: the same value, two plain numbers of one type and number, or else what the
+// value itself says (a value class of its own may compare in its own way).
+inline bool SameKeyValue(const TIEValue* A, const TIEValue* B) {
+  if (A == B) return true;
+  const TIEType T = A->DType();
+  if (T == B->DType() && (T == dtInteger || T == dtFloat) && typeid(*A) == typeid(TIEValue) &&
+      typeid(*B) == typeid(TIEValue))
+    return T == dtInteger ? A->AsInteger() == B->AsInteger() : A->AsNumeric() == B->AsNumeric();
+  return A->Equals(B);
+}
+
 }  // namespace
 
 TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
@@ -84,36 +95,11 @@ TIEToken* TTokenMemory::Find(const TIEToken& Token) const {
   return E ? E->Token.Get() : nullptr;
 }
 
-TTokenMemory::TFastKey TTokenMemory::TFastKey::Of(const TIEValue& Key) {
-  TFastKey K;
-  // A value class of its own may compare in its own way.
-  if (typeid(Key) != typeid(TIEValue)) return K;
-  if (Key.DType() == dtInteger) {
-    K.Type = dtInteger;
-    K.Integer = Key.AsInteger();
-  } else if (Key.DType() == dtFloat) {
-    K.Type = dtFloat;
-    K.Float = Key.AsNumeric();
-  }
-  return K;
-}
-
 TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
   if (Key.Count != FParts) return nullptr;
-  TFastKey K[MaxTokenKeyParts];
-  for (int I = 0; I < Key.Count; ++I) K[I] = TFastKey::Of(*Key.Values[I]);
   return FGroups.Find(Key.Hash, [&](const TGroup* G) {
-    for (int I = 0; I < Key.Count; ++I) {
-      const TFastKey& A = K[I];
-      const TFastKey& B = G->Fast[I];
-      // Two plain numbers are equal when type and number are; anything else asks the value.
-      if (A.Type != dtNone && B.Type != dtNone) {
-        if (A.Type != B.Type || (A.Type == dtInteger ? A.Integer != B.Integer : A.Float != B.Float))
-          return false;
-      } else if (!G->Key[I]->Equals(Key.Values[I])) {
-        return false;
-      }
-    }
+    for (int I = 0; I < Key.Count; ++I)
+      if (!SameKeyValue(G->Key[I].Get(), Key.Values[I])) return false;
     return true;
   });
 }
@@ -158,10 +144,7 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TToken
     G = &FGroupPool.emplace_back();
   }
   G->Hash = H;
-  for (int I = 0; I < Key.Count; ++I) {
-    G->Fast[I] = TFastKey::Of(*Key.Values[I]);
-    G->Key[I] = IIEValue(const_cast<TIEValue*>(Key.Values[I]));
-  }
+  for (int I = 0; I < Key.Count; ++I) G->Key[I] = IIEValue(const_cast<TIEValue*>(Key.Values[I]));
   G->Prefix = IReteToken(const_cast<TIEToken*>(Parent));
   G->Head = G->Tail = nullptr;
   FGroups.Insert(H, G);
@@ -182,20 +165,19 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
   TEntry* E;
   if (FFreeEntries) {
     E = FFreeEntries;
-    FFreeEntries = E->NextFree;
+    FFreeEntries = E->Next;
   } else {
     E = &FEntryPool.emplace_back();
   }
   try {
     FEntries.Insert(H, E);
   } catch (...) {
-    E->NextFree = FFreeEntries;
+    E->Next = FFreeEntries;
     FFreeEntries = E;
     throw;
   }
 
   E->Token = Token;
-  E->Hash = H;
   E->Seq = FNextSeq++;
   E->Pins = 0;
   E->Removed = false;
@@ -221,7 +203,7 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
 
 // Takes Entry out of the identity index at once; the lists keep it while an iteration stands on it.
 void TTokenMemory::RemoveEntry(TEntry* Entry) noexcept {
-  FEntries.Erase(Entry->Hash, Entry);
+  FEntries.Erase(ChainHash(Entry->Token.Get()), Entry);
   Entry->Removed = true;
   --FCount;
   if (Entry->Pins == 0) Release(Entry);
@@ -250,7 +232,7 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
   Entry->Token = nullptr;
   Entry->Group = nullptr;
   Entry->Prev = Entry->Next = Entry->KeyPrev = Entry->KeyNext = nullptr;
-  Entry->NextFree = FFreeEntries;
+  Entry->Next = FFreeEntries;
   FFreeEntries = Entry;
 }
 

@@ -138,25 +138,13 @@ class TTokenMemory {
 
  private:
   struct TGroup;
-  // A plain integer or float key, kept in its group so that a lookup compares it without reading
-  // the key value itself (Type dtNone: the group's key is of another kind).
-  struct TFastKey {
-    TIEType Type = dtNone;
-    union {
-      int32_t Integer;
-      double Float = 0;
-    };
-    static TFastKey Of(const TIEValue& Key);
-  };
   // A stored token. Entries are pooled; one removed while an iteration stands on it stays linked
   // (marked Removed) until the last such iteration moves on.
   struct TEntry {
     IReteToken Token;
-    uint64_t Hash = 0;  // of the identity
-    uint64_t Seq = 0;   // insertion number
+    uint64_t Seq = 0;  // insertion number
     TEntry* Prev = nullptr;
-    TEntry* Next = nullptr;
-    TEntry* NextFree = nullptr;  // when pooled
+    TEntry* Next = nullptr;  // when pooled: the next pooled entry
     TEntry* KeyPrev = nullptr;
     TEntry* KeyNext = nullptr;
     TGroup* Group = nullptr;  // the key group, nil when the key is unreadable
@@ -166,8 +154,7 @@ class TTokenMemory {
   // The tokens with one key, in insertion order.
   struct TGroup {
     uint64_t Hash = 0;
-    TFastKey Fast[MaxTokenKeyParts];  // tkkSlot: each part's number, when it is a plain one
-    IIEValue Key[MaxTokenKeyParts];   // tkkSlot: the key of the first member
+    IIEValue Key[MaxTokenKeyParts];  // tkkSlot: the key of the first member
     IReteToken Prefix;  // tkkPrefix: the parent of the first member (nil: the empty prefix)
     TEntry* Head = nullptr;
     TEntry* Tail = nullptr;
