@@ -108,29 +108,48 @@ bool TIEPatternMatchTest::Equals(bool IsEquals, int SubIndex, const IIEValue& Va
 
 namespace {
 
-// A comparison of two arguments that are no calls themselves (so resolving them has no effect
-// but their values), answered by its function without a call when both are plain numbers.
-bool QuickComparison(const TIEValue& Value, TIEContext* Context, bool& Holds) {
+// The comparison call of Value when it has two arguments that are no calls themselves (so that
+// reading them has no effect but their values) and has run once (which binds its function).
+TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
   TFunctionCall* Call = Value.FunCallPtr();
-  if (!Call || Call->GetArgumentCount() != 2) return false;
-  TIEUserFunction* Function = Call->UserFunction().Get();
-  if (!Function) return false;  // not called yet: the first call binds it
-  const IIEValue& A = Call->Arguments()[0];
-  const IIEValue& B = Call->Arguments()[1];
-  if (!A || !B || A->DType() == dtFunCall || B->DType() == dtFunCall) return false;
-  IIEValue RA = A->Resolve(Context);
-  IIEValue RB = B->Resolve(Context);
-  return RA && RB && Function->CompareNumbers(*RA, *RB, Holds);
+  if (!Call || Call->GetArgumentCount() != 2 || !Call->UserFunction()) return nullptr;
+  for (const IIEValue& A : Call->Arguments())
+    if (!A || A->DType() == dtFunCall) return nullptr;
+  return Call;
+}
+
+// An argument read without a context: a binding reference from Right and Left, anything else as
+// it stands; nil for what needs the context.
+const TIEValue* PeekArgument(const TIEValue& Argument, TFact* Right, const TIEToken* Left) {
+  if (const TBindingInfo* Info = Argument.BindingInfoPtr())
+    return TIEContext::PeekBinding(*Info, Right, Left);
+  if (Argument.DType() == dtInteger || Argument.DType() == dtFloat) return &Argument;
+  return nullptr;
 }
 
 }  // namespace
 
+bool TIEPatternMatchTest::Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context) {
+  if (FSlotValue && FSlotValue->DType() == dtFunCall)
+    if (TFunctionCall* Call = QuickComparisonCall(*FSlotValue)) {
+      const TIEValue* A = PeekArgument(*Call->Arguments()[0], Right, Left.Get());
+      const TIEValue* B = A ? PeekArgument(*Call->Arguments()[1], Right, Left.Get()) : nullptr;
+      bool Holds;
+      if (B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
+        return FSlotTestType == sttEquals ? Holds : !Holds;
+    }
+  return TIESlotTest::Matches(Right, Left, Context);
+}
+
 bool TIEPatternMatchTest::PerformTest(TIEContext* Context) {
-  if (FSlotValue && FSlotValue->DType() == dtFunCall) {
-    bool Holds;
-    if (QuickComparison(*FSlotValue, Context, Holds))
-      return FSlotTestType == sttEquals ? Holds : !Holds;
-  }
+  if (FSlotValue && FSlotValue->DType() == dtFunCall)
+    if (TFunctionCall* Call = QuickComparisonCall(*FSlotValue)) {
+      IIEValue A = Call->Arguments()[0]->Resolve(Context);
+      IIEValue B = Call->Arguments()[1]->Resolve(Context);
+      bool Holds;
+      if (A && B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
+        return FSlotTestType == sttEquals ? Holds : !Holds;
+    }
   IIEValue R = FSlotValue ? FSlotValue->Resolve(Context) : IIEValue();
   bool IsFalse = R && R->Equals(FCFalse);
   return FSlotTestType == sttEquals ? !IsFalse : IsFalse;

@@ -64,6 +64,9 @@ class TIEPatternMatchTest : public TIESlotTest {
   // The value resolved in the context; passes when it is not FALSE (sttEquals) or is
   // (sttNotEquals).
   bool PerformTest(TIEContext* Context) override;
+  // A comparison of two plain numbers read straight from Right and Left is answered without the
+  // context; anything else is PerformTest in Context.
+  bool Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context) override;
   // The test as a call: a call value itself (wrapped in `not` for "<>"), else (eq value Variable)
   // or (neq value Variable).
   Ref<TFunctionCall> ConvertToFunCall(IReasoner* Reasoner, const IIEValue& Variable) const;

@@ -243,6 +243,32 @@ IIEValue TIEContext::ResolveBinding(const TBindingInfo& Info) const {
   return List->Get(Info.SubIndex());
 }
 
+const TIEValue* TIEContext::PeekBinding(const TBindingInfo& Info, TFact* Current,
+                                        const TIEToken* Token) noexcept {
+  const int Index = Info.FactIndex();
+  const int Held = Token ? Token->Count() : 0;
+  TFact* Fact = nullptr;
+  if (Current && Held == Index)
+    Fact = Current;
+  else if (Token && Index >= 0 && Index < Held)
+    Fact = Token->Facts(Index);
+  if (!Fact) return nullptr;
+  TFactTemplate* Template = Fact->TemplatePtr();
+  int Position = -1;
+  if (!Info.CachedSlot(Template, Position)) {
+    if (Info.SlotIndex() == SPatternBinding) return nullptr;
+    TFactSlot* S = Template ? Template->FindSlot(Info.SlotIndex()) : nullptr;
+    Position = S ? S->Index() : -1;
+    Info.CacheSlot(Template, Position);
+  }
+  if (Position < 0) return nullptr;
+  const TIEValue* Value = Fact->ValueAt(Position).Get();
+  if (Info.SubIndex() == NoSubIndex || !Value) return Value;
+  const TValueVector* List = Value->DType() == dtList ? Value->ListPtr() : nullptr;
+  if (!List || Info.SubIndex() < 0 || Info.SubIndex() >= List->Count()) return nullptr;
+  return List->Values()[Info.SubIndex()].Get();
+}
+
 IFact TIEContext::Resolve(const IFact& Fact) {
   if (!Fact || !Fact->TemplatePtr()) return Fact;
   TFactTemplate* Template = Fact->TemplatePtr();

@@ -127,6 +127,11 @@ class TIEContext : public TPersistent {
   // ("__PATTERN"), its slot's value, or one field of that slot's list. Raises
   // SBindingFactMissing, SInvalidSlotName or SBindingFieldMissing when the target is not there.
   IIEValue ResolveBinding(const TBindingInfo& Info) const;
+  // What ResolveBinding answers with Current as the context's fact and Token as its partial
+  // match, read without a context; nil wherever ResolveBinding would raise or make a value (a
+  // fact address).
+  static const TIEValue* PeekBinding(const TBindingInfo& Info, TFact* Current,
+                                     const TIEToken* Token) noexcept;
 
   void Assign(TPersistent* Source) override;
   virtual void Notify(TBinding* Binding, TTableNotification Action);
