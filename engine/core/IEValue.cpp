@@ -176,7 +176,8 @@ class TFreedValues {
   bool FAlive = true;
 };
 
-thread_local TFreedValues FreedValues;
+// Initial-exec, as the token pool: read for every value made and dropped.
+thread_local TFreedValues FreedValues __attribute__((tls_model("initial-exec")));
 
 }  // namespace
 

@@ -40,7 +40,11 @@ struct TTokenPool {
   bool Armed;   // the reaper of this thread exists
   bool Closed;  // the reaper has run: no more pooling on this thread
 };
-constinit thread_local TTokenPool GPool{nullptr, 0, false, false};
+// Initial-exec: the pool is read on every token made and dropped, and the general model costs a
+// call per access from a shared library. Its 16 bytes fit the static TLS room the C library
+// keeps for libraries opened later.
+constinit thread_local TTokenPool GPool
+    __attribute__((tls_model("initial-exec"))){nullptr, 0, false, false};
 
 // Returns the blocks of a finishing thread to the heap.
 struct TTokenPoolReaper {
