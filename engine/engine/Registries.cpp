@@ -108,8 +108,9 @@ void TFacts::DropID(TFact* Fact) {
       FDenseHead = 0;
       return;
     }
-    // The empty ends go; the front is dropped in bulk once it is half the table.
-    while (!FByDenseID.back()) FByDenseID.pop_back();
+    // The empty front goes, in bulk once it is half the table. The empty back stays: the next
+    // IDs land there (trimming it would refill it for every new ID while older facts stay, a
+    // cost growing with the gap); a window mostly empty moves to the map below.
     while (!FByDenseID[FDenseHead]) {
       ++FDenseHead;
       ++FDenseBase;

@@ -113,7 +113,7 @@ class TFacts : public TPersistent {
   THashIndex<TFact> FByKey;  // by MixHash of the fact's key
   // Facts by ID. IDs are handed out in ascending order, so the live ones crowd a window of the ID
   // range: FByDenseID[FDenseHead + I] holds the fact with ID FDenseBase + I. The window drops its
-  // empty ends as facts go, and when most of it is empty its few facts move to the map and a new
+  // empty front as facts go, and when most of it is empty its few facts move to the map and a new
   // window starts at the next ID; so the index follows the live facts, however many IDs were
   // ever issued. IDs far from the window (kept through PreserveIDs) go to the map too.
   std::vector<TFact*> FByDenseID;

@@ -188,5 +188,28 @@ TEST_F(FactBaseTest, TheIdIndexFollowsTheLiveFactsNotTheIdsIssued) {
   EXPECT_LE(Engine->Facts().IDIndexSize(), 1u);
 }
 
+// Many facts stay while the newest comes and goes (a negated pattern blocked and freed over and
+// over): each new ID lands past a growing gap. Every fact stays findable and the index bounded;
+// the work per fact, which once grew with the gap, is watched by the Rete benchmarks' counts.
+TEST_F(FactBaseTest, TheIdIndexCopesWithChurnBehindManyKeptFacts) {
+  std::vector<IFact> Kept;
+  for (int I = 0; I < 3000; ++I) {
+    Kept.push_back(NewPath(I, "kept", I));
+    ASSERT_GE(Engine->Assert(Kept.back()), 0);
+  }
+  for (int I = 0; I < 20000; ++I) {
+    IFact F = NewPath(-1 - I, "churn", I);
+    ASSERT_GE(Engine->Assert(F), 0);
+    ASSERT_EQ(Engine->GetFactByID(F->ID()), F);
+    Engine->Retract(F->ID());
+    ASSERT_EQ(Engine->GetFactByID(F->ID()), nullptr);
+    if (I % 1999 == 0) {
+      for (const IFact& K : Kept) ASSERT_EQ(Engine->GetFactByID(K->ID()), K) << I;
+    }
+  }
+  EXPECT_LE(Engine->Facts().IDIndexSize(), 4 * Kept.size() + 1024);
+  EXPECT_EQ(Engine->FactCount(), static_cast<int>(Kept.size()));
+}
+
 }  // namespace
 }  // namespace norvale
