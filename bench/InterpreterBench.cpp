@@ -3,34 +3,12 @@
 // step, counted by replacing the global operator new of this program.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "engine/engine/InferenceEngine.h"
 
-namespace {
-
-std::atomic<uint64_t> Allocations{0};
-
-}  // namespace
-
-// The replacements pair malloc with free by design; the compiler cannot see that they replace
-// the global pair and warns of a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t Size) {
-  Allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* P = std::malloc(Size ? Size : 1)) return P;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t Size) { return operator new(Size); }
-void operator delete(void* P) noexcept { std::free(P); }
-void operator delete[](void* P) noexcept { operator delete(P); }
-void operator delete(void* P, std::size_t) noexcept { operator delete(P); }
-void operator delete[](void* P, std::size_t) noexcept { operator delete(P); }
+#include "CountingAllocator.h"
 
 namespace norvale {
 namespace {
@@ -43,9 +21,9 @@ void RunProgram(benchmark::State& State, const std::string& Program, const std::
   Engine->Parse(Program, true);
   uint64_t Allocated = 0;
   for (auto _ : State) {
-    const uint64_t Before = Allocations.load(std::memory_order_relaxed);
+    const uint64_t Before = norvale::bench::Allocations();
     benchmark::DoNotOptimize(Engine->ParseNExecuteFunCall(Call));
-    Allocated += Allocations.load(std::memory_order_relaxed) - Before;
+    Allocated += norvale::bench::Allocations() - Before;
   }
   Free(Engine);
   const double Runs = static_cast<double>(State.iterations());
