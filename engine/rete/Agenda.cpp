@@ -7,7 +7,16 @@ TActivationAgenda::~TActivationAgenda() { Clear(); }
 void TActivationAgenda::Add(TActivation* A) {
   if (!A || A->FAgenda) return;
   int Salience = A->Rule() ? A->Rule()->Salience() : 0;
-  TGroup& G = FGroups[Salience];
+  auto It = FGroups.find(Salience);
+  if (It == FGroups.end()) {
+    if (FSpare) {
+      FSpare.key() = Salience;
+      It = FGroups.insert(std::move(FSpare)).position;
+    } else {
+      It = FGroups.emplace(Salience, TGroup()).first;
+    }
+  }
+  TGroup& G = It->second;
   A->FAgendaSalience = Salience;
   A->FAgenda = this;
   const bool AtHead = FStrategy == ssDepthFirst;
@@ -90,7 +99,12 @@ bool TActivationAgenda::Extract(TActivation* A) {
   A->FAgenda = nullptr;
   --FCount;
   if (--G.Count == 0) {
-    FGroups.erase(It);
+    FSpare = FGroups.extract(It);
+    TGroup& Spare = FSpare.mapped();
+    Spare.Head = Spare.Tail = nullptr;
+    Spare.Base = Spare.Low = 0;
+    Spare.High = -1;
+    Spare.Tree.clear();  // a new group starts from an empty tree; the storage stays
     return true;
   }
   G.Count1(A->FAgendaPlace, -1);

@@ -70,7 +70,11 @@ class TActivationAgenda : public TObject {
     // Gives the members consecutive places in the middle of a tree with room on both sides.
     void Renumber();
   };
-  std::map<int, TGroup, std::greater<int>> FGroups;
+  using TGroups = std::map<int, TGroup, std::greater<int>>;
+  TGroups FGroups;
+  // The last group that emptied, kept with its storage for the next salience that arrives, so
+  // that a run moving in and out of one salience level allocates nothing.
+  TGroups::node_type FSpare;
   TSearchStrategy FStrategy = ssDepthFirst;
   int FCount = 0;
 };

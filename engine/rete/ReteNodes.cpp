@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/IEFuzzy.h"
 #include "engine/core/ValueVector.h"
 #include "engine/engine/InferenceEngine.h"
@@ -47,6 +48,18 @@ TActivation::TActivation(TRule* Rule, float Strength, TPatternMatchTerminalNode*
 TActivation::~TActivation() {
   if (FNode) FNode->Forget(this);
   FToken = nullptr;
+}
+
+namespace {
+
+using TActivationPool = TBlockPool<TActivation, sizeof(TActivation), 1u << 16>;
+
+}  // namespace
+
+void* TActivation::operator new(std::size_t Size) { return TActivationPool::Allocate(Size); }
+
+void TActivation::operator delete(void* Block, std::size_t Size) noexcept {
+  TActivationPool::Release(Block, Size);
 }
 
 void TActivation::SetStrength(float Value) noexcept {

@@ -54,6 +54,10 @@ class TActivation : public TPersistent {
   TActivation(TRule* Rule, float Strength, TPatternMatchTerminalNode* Node,
               const IReteToken& Token);
   ~TActivation() override;
+  // Activations come and go with the partial matches: blocks are recycled through a per-thread
+  // free list.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   TRule* Rule() const noexcept { return FRule; }
   const IReteToken& Token() const noexcept { return FToken; }

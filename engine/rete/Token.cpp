@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/HashIndex.h"
 
 namespace norvale {
@@ -11,86 +12,17 @@ namespace norvale {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NORVALE_TOKEN_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORVALE_TOKEN_POOL 0
-#endif
-#endif
-#ifndef NORVALE_TOKEN_POOL
-#define NORVALE_TOKEN_POOL 1
-#endif
-
-#if NORVALE_TOKEN_POOL
-// Blocks kept per thread at most; the rest go back to the global heap. A run that drops a large
-// share of its partial matches (a context change) builds as many again soon after, so the list
-// holds up to a quarter million (about 14 MB), all of them memory the run had in use anyway.
-constexpr uint32_t MaxPooledTokens = 1u << 18;
-
-struct TFreeBlock {
-  TFreeBlock* Next;
-};
-
-// Trivially destructible, so that it can still be read after the thread's reaper has run (a
-// token released by a thread-local or static object's destructor then bypasses the pool).
-struct TTokenPool {
-  TFreeBlock* Head;
-  uint32_t Count;
-  bool Armed;   // the reaper of this thread exists
-  bool Closed;  // the reaper has run: no more pooling on this thread
-};
-// Initial-exec: the pool is read on every token made and dropped, and the general model costs a
-// call per access from a shared library. Its 16 bytes fit the static TLS room the C library
-// keeps for libraries opened later.
-constinit thread_local TTokenPool GPool
-    __attribute__((tls_model("initial-exec"))){nullptr, 0, false, false};
-
-// Returns the blocks of a finishing thread to the heap.
-struct TTokenPoolReaper {
-  ~TTokenPoolReaper() {
-    GPool.Closed = true;
-    while (TFreeBlock* B = GPool.Head) {
-      GPool.Head = B->Next;
-      ::operator delete(B);
-    }
-    GPool.Count = 0;
-  }
-};
-thread_local TTokenPoolReaper GReaper;
-#endif
+// A run that drops a large share of its partial matches (a context change) builds as many again
+// soon after, so the list holds up to a quarter million tokens (about 14 MB), all of them memory
+// the run had in use anyway.
+using TTokenPool = TBlockPool<TIEToken, sizeof(TIEToken), 1u << 18>;
 
 }  // namespace
 
-void* TIEToken::operator new(std::size_t Size) {
-#if NORVALE_TOKEN_POOL
-  if (Size == sizeof(TIEToken) && GPool.Head) {
-    TFreeBlock* B = GPool.Head;
-    GPool.Head = B->Next;
-    --GPool.Count;
-    return B;
-  }
-#endif
-  return ::operator new(Size);
-}
+void* TIEToken::operator new(std::size_t Size) { return TTokenPool::Allocate(Size); }
 
 void TIEToken::operator delete(void* Block, std::size_t Size) noexcept {
-  if (!Block) return;
-#if NORVALE_TOKEN_POOL
-  static_assert(sizeof(TIEToken) >= sizeof(TFreeBlock));
-  if (Size == sizeof(TIEToken) && !GPool.Closed && GPool.Count < MaxPooledTokens) {
-    if (!GPool.Armed) {
-      GPool.Armed = true;
-      (void)&GReaper;  // constructs this thread's reaper, so the list is drained at thread exit
-    }
-    auto* B = static_cast<TFreeBlock*>(Block);
-    B->Next = GPool.Head;
-    GPool.Head = B;
-    ++GPool.Count;
-    return;
-  }
-#endif
-  ::operator delete(Block, Size);
+  TTokenPool::Release(Block, Size);
 }
 
 // --- construction --------------------------------------------------------------------------------
