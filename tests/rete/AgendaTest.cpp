@@ -199,5 +199,41 @@ TEST_F(AgendaTest, IndexesFollowTheOrderThroughLongMixesOfChanges) {
   EXPECT_TRUE(Check());
 }
 
+// A salience level that empties leaves its storage for the next level to arrive, whatever its
+// salience: the order and the positions stay those of fresh levels.
+TEST_F(AgendaTest, AnEmptiedLevelServesTheNextSalience) {
+  TActivationAgenda Agenda;
+  TRule* High = Rule("high", 5);
+  TRule* Low = Rule("low", -1);
+  auto Make = [](TRule* R) { return NewObject<TActivation>(R, 1.0f, nullptr, IReteToken()); };
+  auto Names = [&] {
+    std::string R;
+    int I = 0;
+    Agenda.ForEach([&](TActivation* A) {
+      EXPECT_EQ(Agenda.IndexOf(A), I++);
+      R += (R.empty() ? "" : " ") + A->Rule()->RuleName();
+    });
+    return R;
+  };
+  std::vector<TActivation*> First{Make(High), Make(High), Make(High)};
+  for (TActivation* A : First) Agenda.Add(A);
+  for (TActivation* A : First) Agenda.Delete(A);  // the level of salience 5 empties
+  EXPECT_EQ(Agenda.Count(), 0);
+  EXPECT_EQ(Agenda.First(), nullptr);
+  TActivation* L1 = Make(Low);
+  Agenda.Add(L1);  // salience -1 takes the emptied level
+  TActivation* H1 = Make(High);
+  Agenda.Add(H1);
+  TActivation* L2 = Make(Low);
+  Agenda.Add(L2);
+  EXPECT_EQ(Names(), "high low low");
+  EXPECT_EQ(Agenda.First(), H1);
+  EXPECT_EQ(Agenda.IndexOf(L2), 1);  // depth first: the newest of its level first
+  Agenda.Delete(H1);
+  Agenda.Delete(L1);
+  Agenda.Delete(L2);
+  EXPECT_EQ(Agenda.Count(), 0);
+}
+
 }  // namespace
 }  // namespace norvale
