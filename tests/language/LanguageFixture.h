@@ -45,6 +45,12 @@ class EngineFixture : public ::testing::Test {
     IIEValue V = Engine->ParseNExecuteFunCall(Text);
     return V ? V->GetToString() : "<none>";
   }
+  // The value of one call given as text, which must be a float.
+  double ValueOf(const std::string& Text) {
+    IIEValue V = Engine->ParseNExecuteFunCall(Text);
+    EXPECT_EQ(V->DType(), dtFloat) << Text;
+    return V->AsFloat();
+  }
   // The message of what evaluating Text raises.
   std::string EvalError(const std::string& Text) {
     try {

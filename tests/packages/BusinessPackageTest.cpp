@@ -15,15 +15,7 @@
 namespace norvale {
 namespace {
 
-class BusinessPackageTest : public test::LanguageFixture {
- protected:
-  // The value of Text, which must be a float.
-  double ValueOf(const std::string& Text) {
-    IIEValue V = Engine->ParseNExecuteFunCall(Text);
-    EXPECT_EQ(V->DType(), dtFloat) << Text;
-    return V->AsFloat();
-  }
-};
+class BusinessPackageTest : public test::LanguageFixture {};
 
 TEST_F(BusinessPackageTest, Results) {
   struct {

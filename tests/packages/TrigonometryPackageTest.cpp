@@ -17,15 +17,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-class TrigonometryPackageTest : public test::LanguageFixture {
- protected:
-  // The value of Text, which must be a float.
-  double ValueOf(const std::string& Text) {
-    IIEValue V = Engine->ParseNExecuteFunCall(Text);
-    EXPECT_EQ(V->DType(), dtFloat) << Text;
-    return V->AsFloat();
-  }
-};
+class TrigonometryPackageTest : public test::LanguageFixture {};
 
 TEST_F(TrigonometryPackageTest, Results) {
   struct {
