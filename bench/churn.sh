@@ -44,16 +44,7 @@ memory_facts=200000
 memory_runs=3
 baseline_runs=11
 
-need=()
-command -v clips >/dev/null || need+=(clips)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source bench/install-peer.sh
 
 if [ -n "${NORVALE:-}" ]; then
   norvale=$NORVALE

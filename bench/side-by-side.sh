@@ -36,16 +36,7 @@ done
 [ ${#programs[@]} -gt 0 ] || programs=(manners waltz)
 
 source scripts/install-deps.sh
-need=()
-command -v clips >/dev/null || need+=(clips)
-[ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source bench/install-peer.sh
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALE_TESTS=ON -DNORVALE_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target norvale >/dev/null
