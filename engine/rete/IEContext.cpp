@@ -212,61 +212,63 @@ void TIEContext::Assign(TPersistent* Source) {
 
 // --- TIEContext: resolving -----------------------------------------------------------------------
 
-IIEValue TIEContext::ResolveBinding(const TBindingInfo& Info) const {
-  const int Index = Info.FactIndex();
-  const TIEToken* Token = FToken.Get();
-  const int Held = Token ? Token->Count() : 0;
-  TFact* Fact = nullptr;
-  if (FFact && Held == Index) {
-    Fact = FFact.Get();  // the fact being matched, not yet in the token
-  } else if (Token && Index >= 0 && Index < Held) {
-    Fact = Token->Facts(Index);
-  }
-  if (!Fact) throw EIEException(Format(SBindingFactMissing, {Info.ToString()}));
+namespace {
 
-  const std::string& Slot = Info.SlotIndex();
-  if (Slot == SPatternBinding) return NewFactId(Fact->ID());
-  TFactTemplate* Template = Fact->TemplatePtr();
+// The fact a binding reference reads: Current (the fact being matched, not yet in the token) when
+// the token holds exactly FactIndex facts, else the token's fact at FactIndex; nil when missing.
+inline TFact* BindingFact(const TBindingInfo& Info, TFact* Current,
+                          const TIEToken* Token) noexcept {
+  const int Index = Info.FactIndex();
+  const int Held = Token ? Token->Count() : 0;
+  if (Current && Held == Index) return Current;
+  if (Token && Index >= 0 && Index < Held) return Token->Facts(Index);
+  return nullptr;
+}
+
+// The position of the reference's slot in Fact's template (kept by the reference for the last
+// template it read); -1 when the template lacks it, and for the fact address ("__PATTERN").
+inline int BindingSlot(const TBindingInfo& Info, const TFact& Fact) {
+  TFactTemplate* Template = Fact.TemplatePtr();
   int Position = -1;
-  if (!Info.CachedSlot(Template, Position)) {
-    TFactSlot* S = Template ? Template->FindSlot(Slot) : nullptr;
-    Position = S ? S->Index() : -1;
-    Info.CacheSlot(Template, Position);
-  }
-  if (Position < 0) throw EIEException(Format(SInvalidSlotName, {Slot}));
+  if (Info.CachedSlot(Template, Position)) return Position;
+  if (Info.SlotIndex() == SPatternBinding) return -1;
+  TFactSlot* S = Template ? Template->FindSlot(Info.SlotIndex()) : nullptr;
+  Position = S ? S->Index() : -1;
+  Info.CacheSlot(Template, Position);
+  return Position;
+}
+
+// The field SubIndex of a list value; nil when Value is no list or too short.
+inline const IIEValue* ListField(const IIEValue& Value, int SubIndex) noexcept {
+  const TValueVector* List = Value && Value->DType() == dtList ? Value->ListPtr() : nullptr;
+  if (!List || SubIndex < 0 || SubIndex >= List->Count()) return nullptr;
+  return &List->Values()[SubIndex];
+}
+
+}  // namespace
+
+IIEValue TIEContext::ResolveBinding(const TBindingInfo& Info) const {
+  TFact* Fact = BindingFact(Info, FFact.Get(), FToken.Get());
+  if (!Fact) throw EIEException(Format(SBindingFactMissing, {Info.ToString()}));
+  if (Info.SlotIndex() == SPatternBinding) return NewFactId(Fact->ID());
+  const int Position = BindingSlot(Info, *Fact);
+  if (Position < 0) throw EIEException(Format(SInvalidSlotName, {Info.SlotIndex()}));
   const IIEValue& Value = Fact->ValueAt(Position);
   if (Info.SubIndex() == NoSubIndex) return Value;
-
-  const TValueVector* List = Value && Value->DType() == dtList ? Value->ListPtr() : nullptr;
-  if (!List || Info.SubIndex() < 0 || Info.SubIndex() >= List->Count())
-    throw EIEException(Format(SBindingFieldMissing, {Info.ToString()}));
-  return List->Get(Info.SubIndex());
+  const IIEValue* Field = ListField(Value, Info.SubIndex());
+  if (!Field) throw EIEException(Format(SBindingFieldMissing, {Info.ToString()}));
+  return *Field;
 }
 
 const TIEValue* TIEContext::PeekBinding(const TBindingInfo& Info, TFact* Current,
                                         const TIEToken* Token) noexcept {
-  const int Index = Info.FactIndex();
-  const int Held = Token ? Token->Count() : 0;
-  TFact* Fact = nullptr;
-  if (Current && Held == Index)
-    Fact = Current;
-  else if (Token && Index >= 0 && Index < Held)
-    Fact = Token->Facts(Index);
-  if (!Fact) return nullptr;
-  TFactTemplate* Template = Fact->TemplatePtr();
-  int Position = -1;
-  if (!Info.CachedSlot(Template, Position)) {
-    if (Info.SlotIndex() == SPatternBinding) return nullptr;
-    TFactSlot* S = Template ? Template->FindSlot(Info.SlotIndex()) : nullptr;
-    Position = S ? S->Index() : -1;
-    Info.CacheSlot(Template, Position);
-  }
+  TFact* Fact = BindingFact(Info, Current, Token);
+  const int Position = Fact ? BindingSlot(Info, *Fact) : -1;
   if (Position < 0) return nullptr;
-  const TIEValue* Value = Fact->ValueAt(Position).Get();
-  if (Info.SubIndex() == NoSubIndex || !Value) return Value;
-  const TValueVector* List = Value->DType() == dtList ? Value->ListPtr() : nullptr;
-  if (!List || Info.SubIndex() < 0 || Info.SubIndex() >= List->Count()) return nullptr;
-  return List->Values()[Info.SubIndex()].Get();
+  const IIEValue& Value = Fact->ValueAt(Position);
+  if (Info.SubIndex() == NoSubIndex) return Value.Get();
+  const IIEValue* Field = ListField(Value, Info.SubIndex());
+  return Field ? Field->Get() : nullptr;
 }
 
 IFact TIEContext::Resolve(const IFact& Fact) {
