@@ -488,7 +488,6 @@ void TJoinNode::PrepareShortCut(const TFactTemplate* RightTemplate,
         At >= 0 && At < static_cast<int>(LeftTemplates.size()) ? LeftTemplates[At] : nullptr;
     return !MayBeFuzzy(RightTemplate, J->RightIndex()) && !MayBeFuzzy(Left, J->LeftIndex());
   };
-  FShortCut = false;
   FKeyTests = 0;
   FRightKey = FLeftKey = TTokenKeySpec();
   if (!FPrefix) {
@@ -512,7 +511,6 @@ void TJoinNode::PrepareShortCut(const TFactTemplate* RightTemplate,
           {J->TokenIndex(), J->LeftIndex(), Whole ? NoSubIndex : J->LeftSubIndex()});
     }
     FKeyTests = Keyed.size();
-    FShortCut = FKeyTests > 0;
     FTests = std::move(Keyed);
     for (auto& T : Rest) FTests.push_back(std::move(T));
   }
@@ -527,7 +525,7 @@ void TJoinNode::ClearMemory() {
     FRight->Clear();
     return;
   }
-  if (FShortCut) {
+  if (FKeyTests > 0) {
     FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey);
     FRight = std::make_unique<TTokenMemory>(tkkSlot, FRightKey);
   } else if (FPrefix) {
@@ -565,7 +563,7 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&&
   auto Try = [&](TIEToken& L) {
     if (RunTests(Fact, IReteToken(&L), FKeyTests)) Visit(L);
   };
-  if (FShortCut) {
+  if (FKeyTests > 0) {
     FLeft->ForEachWithKey(Key, Try);
   } else {
     FLeft->ForEach(Try);
@@ -583,7 +581,7 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
     if (!RunTests(R.FactPtr(), LeftRef, FKeyTests)) return true;
     return Visit(R);
   };
-  if (FShortCut) {
+  if (FKeyTests > 0) {
     FRight->ForEachWithKey(Key, Try);
   } else {
     FRight->ForEach(Try);
@@ -644,11 +642,12 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
   }
   const bool Added = Token->Tag() != taRemove;
   TTokenSink Children = [this](const IReteToken& T) { CallChildren(T); };
-  // With the short cut, a token's key in its own memory is the key of its partners in the other.
+  // A token's key in its own memory is the key of its partners in the other (empty for a memory
+  // without key).
   TTokenKey Key;
   switch (CallType) {
     case ctRight:
-      if (FShortCut) Key = FRight->ReadKey(*Token);
+      Key = FRight->ReadKey(*Token);
       FRight->Prefetch(*Token, Key);
       FLeft->PrefetchKey(Key);
       // A right token is never changed once made: the memory keeps the very token.
@@ -659,7 +658,7 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       }
       break;
     case ctLeft:
-      if (FShortCut) Key = FLeft->ReadKey(*Token);
+      Key = FLeft->ReadKey(*Token);
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
       if (Added) {
@@ -697,8 +696,7 @@ void TJoinNode::Replay(const TTokenSink& Sink) {
     } else {
       IReteToken Update = NewRef<TIEToken>(L);
       Update->SetTag(taUpdate);
-      LeftActivation(Update, FShortCut ? FLeft->ReadKey(*Update) : TTokenKey(), true, nullptr, Sink,
-                     false);
+      LeftActivation(Update, FLeft->ReadKey(*Update), true, nullptr, Sink, false);
     }
   });
 }

@@ -262,9 +262,8 @@ class TJoinNode : public TTestNode {
   bool FNegated;
   bool FUnique;
   bool FPrefix;
-  bool FShortCut = false;
   int FMatchCount = 0;
-  size_t FKeyTests = 0;  // the keyed tests, at the front of FTests
+  size_t FKeyTests = 0;  // the keyed tests, at the front of FTests (none: no key)
   TTokenKeySpec FRightKey;
   TTokenKeySpec FLeftKey;
   std::unique_ptr<TTokenMemory> FLeft;
