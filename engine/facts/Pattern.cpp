@@ -110,7 +110,8 @@ namespace {
 
 // The comparison call of Value when it has two arguments that are no calls themselves (so that
 // reading them has no effect but their values) and has run once (which binds its function).
-TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
+inline TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
+  if (Value.DType() != dtFunCall) return nullptr;
   TFunctionCall* Call = Value.FunCallPtr();
   if (!Call || Call->GetArgumentCount() != 2 || !Call->UserFunction()) return nullptr;
   for (const IIEValue& A : Call->Arguments())
@@ -127,29 +128,35 @@ const TIEValue* PeekArgument(const TIEValue& Argument, TFact* Right, const TIETo
   return nullptr;
 }
 
+// The test's answer when Call (a quick comparison) can decide its arguments A and B without
+// being called.
+inline bool QuickAnswer(TFunctionCall& Call, const TIEValue* A, const TIEValue* B,
+                        TSlotTestType Type, bool& Passes) {
+  bool Holds;
+  if (!A || !B || !Call.UserFunction()->CompareNumbers(*A, *B, Holds)) return false;
+  Passes = Type == sttEquals ? Holds : !Holds;
+  return true;
+}
+
 }  // namespace
 
 bool TIEPatternMatchTest::Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context) {
-  if (FSlotValue && FSlotValue->DType() == dtFunCall)
-    if (TFunctionCall* Call = QuickComparisonCall(*FSlotValue)) {
-      const TIEValue* A = PeekArgument(*Call->Arguments()[0], Right, Left.Get());
-      const TIEValue* B = A ? PeekArgument(*Call->Arguments()[1], Right, Left.Get()) : nullptr;
-      bool Holds;
-      if (B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
-        return FSlotTestType == sttEquals ? Holds : !Holds;
-    }
+  if (TFunctionCall* Call = FSlotValue ? QuickComparisonCall(*FSlotValue) : nullptr) {
+    const TIEValue* A = PeekArgument(*Call->Arguments()[0], Right, Left.Get());
+    const TIEValue* B = A ? PeekArgument(*Call->Arguments()[1], Right, Left.Get()) : nullptr;
+    bool Passes;
+    if (QuickAnswer(*Call, A, B, FSlotTestType, Passes)) return Passes;
+  }
   return TIESlotTest::Matches(Right, Left, Context);
 }
 
 bool TIEPatternMatchTest::PerformTest(TIEContext* Context) {
-  if (FSlotValue && FSlotValue->DType() == dtFunCall)
-    if (TFunctionCall* Call = QuickComparisonCall(*FSlotValue)) {
-      IIEValue A = Call->Arguments()[0]->Resolve(Context);
-      IIEValue B = Call->Arguments()[1]->Resolve(Context);
-      bool Holds;
-      if (A && B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
-        return FSlotTestType == sttEquals ? Holds : !Holds;
-    }
+  if (TFunctionCall* Call = FSlotValue ? QuickComparisonCall(*FSlotValue) : nullptr) {
+    IIEValue A = Call->Arguments()[0]->Resolve(Context);
+    IIEValue B = Call->Arguments()[1]->Resolve(Context);
+    bool Passes;
+    if (QuickAnswer(*Call, A.Get(), B.Get(), FSlotTestType, Passes)) return Passes;
+  }
   IIEValue R = FSlotValue ? FSlotValue->Resolve(Context) : IIEValue();
   bool IsFalse = R && R->Equals(FCFalse);
   return FSlotTestType == sttEquals ? !IsFalse : IsFalse;
