@@ -86,10 +86,8 @@ IIEValue& TFact::Entry(int Index) {
   return FValues[Index];
 }
 
-const IIEValue& TFact::ValueAt(int Index) {
+const IIEValue& TFact::DefaultValueAt(int Index) {
   static const IIEValue None;
-  if (Index >= 0 && Index < static_cast<int>(FValues.size()) && FValues[Index])
-    return FValues[Index];
   TFactSlot* S = FTemplate ? FTemplate->SlotAt(Index) : nullptr;
   if (!S) return None;
   IIEValue& E = Entry(Index);

@@ -1,6 +1,7 @@
 // Facts: records of slot values that conform to a fact template.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,11 @@ class TFact : public TCloneable {
   virtual void SetValue(const std::string& Name, const IIEValue& Value);
   // The value at a slot position (a copy of the default is stored first when there is none);
   // nil for a position that holds no slot.
-  const IIEValue& ValueAt(int Index);
+  const IIEValue& ValueAt(int Index) {
+    if (static_cast<std::size_t>(Index) < FValues.size() && FValues[Index]) [[likely]]
+      return FValues[Index];
+    return DefaultValueAt(Index);
+  }
   // The stored value at a position without filling defaults (nil when none).
   const IIEValue& StoredValueAt(int Index) const noexcept {
     static const IIEValue None;
@@ -60,6 +65,8 @@ class TFact : public TCloneable {
 
  private:
   void CopyFrom(const TFact& Source);
+  // ValueAt for a position that holds no value yet.
+  const IIEValue& DefaultValueAt(int Index);
   IIEValue& Entry(int Index);
   IIEValue CheckedValue(TFactSlot* Slot, const IIEValue& Value) const;
   friend class TFacts;

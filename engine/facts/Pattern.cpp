@@ -243,7 +243,7 @@ bool TIEJoinTest::Equals(const TIESlotTest* Test) const {
          T->FTokenIndex == FTokenIndex && T->FJoinTestType == FJoinTestType;
 }
 
-const TIEValue* TSlotReader::Read(TFact* Fact) const {
+const TIEValue* TSlotReader::ReadAny(TFact* Fact) const {
   if (!Fact) return nullptr;
   TFactTemplate* T = Fact->TemplatePtr();
   if (!T) return nullptr;

@@ -88,7 +88,14 @@ struct TSlotReader {
   int SubIndex = NoSubIndex;
   mutable const TFactTemplate* CachedTemplate = nullptr;
   mutable int CachedIndex = -1;
-  const TIEValue* Read(TFact* Fact) const;
+  const TIEValue* Read(TFact* Fact) const {
+    if (Fact && SubIndex < 0 && CachedIndex >= 0 && Fact->TemplatePtr() == CachedTemplate)
+        [[likely]]
+      return Fact->ValueAt(CachedIndex).Get();
+    return ReadAny(Fact);
+  }
+  // Read for any fact: finds and caches the slot's position in the fact's template.
+  const TIEValue* ReadAny(TFact* Fact) const;
 };
 
 // A slot of the fact being matched compared with a slot of a fact already in the partial match.

@@ -106,16 +106,6 @@ void TIEToken::Assign(TPersistent* Source) {
 
 // --- state ---------------------------------------------------------------------------------------
 
-TFact* TIEToken::Facts(int Index) const noexcept {
-  const TIEToken* T = this;
-  // Walk towards the root until the token whose own fact holds the position.
-  while (static_cast<int64_t>(T->FCount) - Index >= 2) {
-    T = T->FParent.Get();
-    if (!T) return nullptr;  // a position before the root
-  }
-  return T->FFact.Get();
-}
-
 void TIEToken::SetNegatedCount(int Value) {
   if (Value != FNegatedCount) FNegatedCount = Value < 0 ? 0 : Value;
 }

@@ -39,7 +39,15 @@ class TIEToken : public TInterfacedPersistent {
   TFact* FactPtr() const noexcept { return FFact.Get(); }
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past
   // Count - 1 gives the newest fact.
-  TFact* Facts(int Index) const noexcept;
+  TFact* Facts(int Index) const noexcept {
+    const TIEToken* T = this;
+    // Walk towards the root until the token whose own fact holds the position.
+    while (static_cast<int64_t>(T->FCount) - Index >= 2) {
+      T = T->FParent.Get();
+      if (!T) return nullptr;  // a position before the root
+    }
+    return T->FFact.Get();
+  }
   IFact GetFacts(int Index) const { return IFact(Facts(Index)); }
   const IReteToken& Parent() const noexcept { return FParent; }
   int32_t SortCode() const noexcept { return FSortCode; }
