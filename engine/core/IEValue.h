@@ -87,6 +87,14 @@ class TIEValue : public TCloneable {
   TFunctionCall* FunCallPtr() const noexcept;
   TIFuzzySet* FuzzyPtr() const noexcept;
   TSingletonsVector* SingletonsPtr() const noexcept;
+  // The same without the cast, inline, for callers that cast with the complete type at hand: the
+  // counted payload of a dtFunCall value, the binding info of a dtObject value (nil otherwise).
+  TInterfacedPersistent* FunCallPayload() const noexcept {
+    return FType == dtFunCall ? FRef : nullptr;
+  }
+  TObject* BindingInfoPayload() const noexcept {
+    return FType == dtObject && FBindingInfo ? FObject : nullptr;
+  }
 
   // --- setters: Changing, store, Changed -------------------------------------------------------
   virtual void SetAsAtom(const std::string& Value) { SetText(dtAtom, Value); }

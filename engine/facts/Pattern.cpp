@@ -111,9 +111,10 @@ namespace {
 // The comparison call of Value when it has two arguments that are no calls themselves (so that
 // reading them has no effect but their values) and has run once (which binds its function).
 inline TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
-  if (Value.DType() != dtFunCall) return nullptr;
-  TFunctionCall* Call = Value.FunCallPtr();
-  if (!Call || Call->GetArgumentCount() != 2 || !Call->UserFunction()) return nullptr;
+  auto* Call = static_cast<TFunctionCall*>(Value.FunCallPayload());
+  if (!Call || Call->GetArgumentCount() != 2) return nullptr;
+  const TIEUserFunction* Function = Call->UserFunction().Get();
+  if (!Function || Function->NumberComparison() == ncNone) return nullptr;
   for (const IIEValue& A : Call->Arguments())
     if (!A || A->DType() == dtFunCall) return nullptr;
   return Call;
@@ -121,8 +122,8 @@ inline TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
 
 // An argument read without a context: a binding reference from Right and Left, anything else as
 // it stands; nil for what needs the context.
-const TIEValue* PeekArgument(const TIEValue& Argument, TFact* Right, const TIEToken* Left) {
-  if (const TBindingInfo* Info = Argument.BindingInfoPtr())
+inline const TIEValue* PeekArgument(const TIEValue& Argument, TFact* Right, const TIEToken* Left) {
+  if (auto* Info = static_cast<const TBindingInfo*>(Argument.BindingInfoPayload()))
     return TIEContext::PeekBinding(*Info, Right, Left);
   if (Argument.DType() == dtInteger || Argument.DType() == dtFloat) return &Argument;
   return nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -65,6 +66,17 @@ class TBaseReasonerList {
   TIEUserFunction* FFunction;
 };
 
+// How a numeric comparison relates its two arguments (ncNone: the function is none).
+enum TNumberComparison : uint8_t {
+  ncNone,
+  ncEqual,
+  ncNotEqual,
+  ncGreater,
+  ncGreaterOrEqual,
+  ncLess,
+  ncLessOrEqual
+};
+
 // The base of all functions. Counted: create with NewRef so that AfterConstruction, where
 // subclasses set their name, comment, synopsis and limits, runs on the finished object.
 //
@@ -102,13 +114,21 @@ class TIEUserFunction : public TInterfacedPersistent {
   // A call of this function with the two plain numbers A and B (integers or floats) that the
   // function can answer without being called: true, with Holds the truth of the call. False when
   // it cannot (the call then runs as usual). Pattern tests ask this of comparisons, which they
-  // evaluate for every pair of partial matches they see.
-  virtual bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-    (void)A;
-    (void)B;
-    (void)Holds;
-    return false;
+  // evaluate for every pair of partial matches they see; only the built-in numeric comparisons
+  // answer (NumberComparison), never a class derived from one.
+  bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const noexcept {
+    if (FNumberComparison == ncNone) return false;
+    const TIEType TA = A.DType(), TB = B.DType();
+    if (TA == dtInteger && TB == dtInteger) {
+      Holds = Compare(A.AsInteger(), B.AsInteger());
+      return true;
+    }
+    if ((TA != dtInteger && TA != dtFloat) || (TB != dtInteger && TB != dtFloat)) return false;
+    Holds = Compare(TA == dtInteger ? static_cast<double>(A.AsInteger()) : A.AsNumeric(),
+                    TB == dtInteger ? static_cast<double>(B.AsInteger()) : B.AsNumeric());
+    return true;
   }
+  TNumberComparison NumberComparison() const noexcept { return FNumberComparison; }
 
   // --- reasoners ---
   int AddReasoner(IReasoner* Reasoner) { return FReasoners.Add(Reasoner); }
@@ -148,14 +168,36 @@ class TIEUserFunction : public TInterfacedPersistent {
  protected:
   // The function body. The base sets Result to nil.
   virtual void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result);
+  void SetNumberComparison(TNumberComparison Value) noexcept { FNumberComparison = Value; }
 
  private:
+  template <class T>
+  bool Compare(T A, T B) const noexcept {
+    switch (FNumberComparison) {
+      case ncEqual:
+        return A == B;
+      case ncNotEqual:
+        return A != B;
+      case ncGreater:
+        return A > B;
+      case ncGreaterOrEqual:
+        return A >= B;
+      case ncLess:
+        return A < B;
+      case ncLessOrEqual:
+        return A <= B;
+      default:
+        return false;
+    }
+  }
+
   TIEName FFunctionName;
   int FMinArgumentCount = 0;
   int FMaxArgumentCount = NoArgumentLimit;
   std::string FComment;
   std::string FArgumentString;
   TBaseReasonerList FReasoners{this};
+  TNumberComparison FNumberComparison = ncNone;
 };
 
 // The component that tells an inner function that its owner component is gone.

@@ -73,19 +73,6 @@ bool NumbersHold(const IFunCall& FunCall, TIEContext* Context, bool Neighbours, 
   return true;
 }
 
-// Two plain numbers, for a comparison of exactly this class (a derived class may call otherwise).
-template <class F, class TOp>
-bool ComparePlain(const F& Function, const TIEValue& A, const TIEValue& B, bool& Holds, TOp Op) {
-  if (typeid(Function) != typeid(F)) return false;
-  const TIEType TA = A.DType(), TB = B.DType();
-  if ((TA != dtInteger && TA != dtFloat) || (TB != dtInteger && TB != dtFloat)) return false;
-  auto Number = [](const TIEValue& V, TIEType T) {
-    return T == dtInteger ? static_cast<double>(V.AsInteger()) : V.AsNumeric();
-  };
-  Holds = Op(Number(A, TA), Number(B, TB));
-  return true;
-}
-
 // FALSE is the only false value for and and not; or takes only TRUE as true. The arguments after
 // the one that decides are not evaluated.
 IIEValue AndOr(const IFunCall& FunCall, TIEContext* Context, bool IsAnd) {
@@ -183,13 +170,11 @@ void TMemberFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 
 // --- =, <>, >, >=, <, <= ------------------------------------------------------------------------
 
-bool TEqualsFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return X == First; });
-}
-
 void TEqualsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "=", SEqualsComment, SNumbers, 1, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TEqualsFunction)) SetNumberComparison(ncEqual);
 }
 
 void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -198,13 +183,11 @@ void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
       NumbersHold(FunCall, Context, false, [](double First, double X) { return X == First; }));
 }
 
-bool TNotEqualsFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return X != First; });
-}
-
 void TNotEqualsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<>", SNotEqualsComment, " <numeric-expression> <numeric-expression>*", 1, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TNotEqualsFunction)) SetNumberComparison(ncNotEqual);
 }
 
 void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -213,13 +196,11 @@ void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEV
       NumbersHold(FunCall, Context, false, [](double First, double X) { return X != First; }));
 }
 
-bool TGtFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First > X; });
-}
-
 void TGtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, ">", SGtComment, SNumbers, 2, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TGtFunction)) SetNumberComparison(ncGreater);
 }
 
 void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -228,13 +209,11 @@ void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous > X; }));
 }
 
-bool TGtOrEqFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First >= X; });
-}
-
 void TGtOrEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, ">=", SGtOrEqComment, SNumbers, 2, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TGtOrEqFunction)) SetNumberComparison(ncGreaterOrEqual);
 }
 
 void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -243,13 +222,11 @@ void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous >= X; }));
 }
 
-bool TLtFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First < X; });
-}
-
 void TLtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<", SLtComment, SNumbers, 2, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TLtFunction)) SetNumberComparison(ncLess);
 }
 
 void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -258,13 +235,11 @@ void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
       NumbersHold(FunCall, Context, true, [](double Previous, double X) { return Previous < X; }));
 }
 
-bool TLtOrEqFunction::CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const {
-  return ComparePlain(*this, A, B, Holds, [](double First, double X) { return First <= X; });
-}
-
 void TLtOrEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<=", SLtOrEqComment, SNumbers, 2, Any);
+  // Two plain numbers compare without a call, unless a derived class may call otherwise.
+  if (typeid(*this) == typeid(TLtOrEqFunction)) SetNumberComparison(ncLessOrEqual);
 }
 
 void TLtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {

@@ -70,14 +70,13 @@ NORVALE_STANDARD_FUNCTION(TNeqFunction)
 NORVALE_STANDARD_FUNCTION(TMemberFunction)
 
 // --- numeric comparisons (LogicFunctions.cpp); two plain numbers compare without a call ---
-#define NORVALE_COMPARISON_FUNCTION(Class)                                                 \
-  class Class : public TIEUserFunction {                                                   \
-   public:                                                                                 \
-    void AfterConstruction() override;                                                     \
-    bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const override; \
-                                                                                           \
-   protected:                                                                              \
-    void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override;    \
+#define NORVALE_COMPARISON_FUNCTION(Class)                                              \
+  class Class : public TIEUserFunction {                                                \
+   public:                                                                              \
+    void AfterConstruction() override;                                                  \
+                                                                                        \
+   protected:                                                                           \
+    void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override; \
   };
 NORVALE_COMPARISON_FUNCTION(TEqualsFunction)
 NORVALE_COMPARISON_FUNCTION(TNotEqualsFunction)

@@ -214,17 +214,6 @@ void TIEContext::Assign(TPersistent* Source) {
 
 namespace {
 
-// The fact a binding reference reads: Current (the fact being matched, not yet in the token) when
-// the token holds exactly FactIndex facts, else the token's fact at FactIndex; nil when missing.
-inline TFact* BindingFact(const TBindingInfo& Info, TFact* Current,
-                          const TIEToken* Token) noexcept {
-  const int Index = Info.FactIndex();
-  const int Held = Token ? Token->Count() : 0;
-  if (Current && Held == Index) return Current;
-  if (Token && Index >= 0 && Index < Held) return Token->Facts(Index);
-  return nullptr;
-}
-
 // The position of the reference's slot in Fact's template (kept by the reference for the last
 // template it read); -1 when the template lacks it, and for the fact address ("__PATTERN").
 inline int BindingSlot(const TBindingInfo& Info, const TFact& Fact) {
@@ -260,8 +249,8 @@ IIEValue TIEContext::ResolveBinding(const TBindingInfo& Info) const {
   return *Field;
 }
 
-const TIEValue* TIEContext::PeekBinding(const TBindingInfo& Info, TFact* Current,
-                                        const TIEToken* Token) noexcept {
+const TIEValue* TIEContext::PeekAnyBinding(const TBindingInfo& Info, TFact* Current,
+                                           const TIEToken* Token) noexcept {
   TFact* Fact = BindingFact(Info, Current, Token);
   const int Position = Fact ? BindingSlot(Info, *Fact) : -1;
   if (Position < 0) return nullptr;

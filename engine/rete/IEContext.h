@@ -131,12 +131,35 @@ class TIEContext : public TPersistent {
   // match, read without a context; nil wherever ResolveBinding would raise or make a value (a
   // fact address).
   static const TIEValue* PeekBinding(const TBindingInfo& Info, TFact* Current,
-                                     const TIEToken* Token) noexcept;
+                                     const TIEToken* Token) noexcept {
+    // Inline, the common case: a whole slot of a fact of the template the reference read last.
+    TFact* Fact = BindingFact(Info, Current, Token);
+    int Position;
+    if (Fact && Info.SubIndex() == NoSubIndex && Info.CachedSlot(Fact->TemplatePtr(), Position) &&
+        Position >= 0)
+      return Fact->ValueAt(Position).Get();
+    return PeekAnyBinding(Info, Current, Token);
+  }
 
   void Assign(TPersistent* Source) override;
   virtual void Notify(TBinding* Binding, TTableNotification Action);
 
  private:
+  // The fact a binding reference reads: Current (the fact being matched, not yet in the token)
+  // when the token holds exactly FactIndex facts, else the token's fact at FactIndex; nil when
+  // missing.
+  static TFact* BindingFact(const TBindingInfo& Info, TFact* Current,
+                            const TIEToken* Token) noexcept {
+    const int Index = Info.FactIndex();
+    const int Held = Token ? Token->Count() : 0;
+    if (Current && Held == Index) return Current;
+    if (Token && Index >= 0 && Index < Held) return Token->Facts(Index);
+    return nullptr;
+  }
+  // PeekBinding for every case.
+  static const TIEValue* PeekAnyBinding(const TBindingInfo& Info, TFact* Current,
+                                        const TIEToken* Token) noexcept;
+
   bool FReturnFlag = false;
   IIEValue FReturnValue;
   TInferenceEngine* FEngine;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/packages/StandardPackage.h"
 #include "language/LanguageFixture.h"
 
 namespace norvale {
@@ -163,6 +164,33 @@ TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCalls) {
   Load(">", "1");
   EXPECT_EQ(EvalError("(assert (b real \"two\"))"),
             "Not a numeric type.  Value (\"two\") is a dtString type");
+}
+
+// A comparison a host derives from a built-in one is called for every pair a join tests: only the
+// built-in classes themselves answer without a call.
+class TCountedGt : public TGtFunction {
+ public:
+  int Calls = 0;
+  void AfterConstruction() override {
+    TGtFunction::AfterConstruction();
+    SetFunctionName("counted>");
+  }
+
+ protected:
+  void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override {
+    ++Calls;
+    TGtFunction::Call(FunCall, Context, Result);
+  }
+};
+
+TEST_F(ComparisonFunctionsTest, DerivedComparisonsAreCalledForEveryPair) {
+  auto Counted = NewRef<TCountedGt>();
+  Engine->AddUserFunction(Counted);
+  Engine->Parse("(defrule r (a ?x) (b ?y&:(counted> ?y ?x)) =>)", true);
+  Eval("(assert (a 4))");
+  for (int I = 0; I < 10; ++I) Eval("(assert (b " + std::to_string(I) + "))");
+  EXPECT_EQ(Counted->Calls, 10);
+  EXPECT_EQ(Engine->ActivationCount(), 5);
 }
 
 TEST_F(ComparisonFunctionsTest, Metadata) {
