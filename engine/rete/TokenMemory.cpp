@@ -209,10 +209,6 @@ void TTokenMemory::RemoveEntry(TEntry* Entry) noexcept {
   if (Entry->Pins == 0) Release(Entry);
 }
 
-void TTokenMemory::Unpin(TEntry* Entry) noexcept {
-  if (--Entry->Pins == 0 && Entry->Removed) Release(Entry);
-}
-
 // Unlinks a removed entry from the lists, drops its group when that becomes empty, and returns
 // both to their pools.
 void TTokenMemory::Release(TEntry* Entry) noexcept {

@@ -185,7 +185,9 @@ class TTokenMemory {
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   void RemoveEntry(TEntry* Entry) noexcept;
-  void Unpin(TEntry* Entry) noexcept;
+  void Unpin(TEntry* Entry) noexcept {
+    if (--Entry->Pins == 0 && Entry->Removed) Release(Entry);
+  }
   void Release(TEntry* Entry) noexcept;
 
   TTokenKeyKind FKind = tkkNone;
