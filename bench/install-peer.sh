@@ -3,10 +3,5 @@
 need=()
 command -v clips >/dev/null || need+=(clips)
 [ -x /usr/bin/time ] || need+=(time)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source scripts/install-missing.sh
+install_missing "${need[@]}"

@@ -10,10 +10,5 @@ command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/histedit.h ] || need+=(libedit-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 command -v tmux >/dev/null || need+=(tmux)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  $sudo_cmd apt-get install -y -qq "${need[@]}"
-fi
+source scripts/install-missing.sh
+install_missing "${need[@]}"
