@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/IEValue.h"
@@ -168,7 +169,12 @@ class TIEUserFunction : public TInterfacedPersistent {
  protected:
   // The function body. The base sets Result to nil.
   virtual void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result);
-  void SetNumberComparison(TNumberComparison Value) noexcept { FNumberComparison = Value; }
+  // Makes this a numeric comparison of kind Kind when it is an object of exactly the class F: a
+  // class derived from F may call otherwise, so it answers CompareNumbers with false.
+  template <class F>
+  void SetNumberComparisonOf(TNumberComparison Kind) noexcept {
+    if (typeid(*this) == typeid(F)) FNumberComparison = Kind;
+  }
 
  private:
   template <class T>

@@ -2,8 +2,6 @@
 // (eq, eq*, neq, member) and its numeric comparisons (=, <>, >, >=, <, <=); the pattern compiler
 // builds calls of the first six. Every comparison evaluates its arguments in order and stops at the
 // first one that decides.
-#include <typeinfo>
-
 #include "engine/functions/FunctionCall.h"
 #include "engine/packages/PackageSupport.h"
 #include "engine/packages/StandardPackage.h"
@@ -173,8 +171,7 @@ void TMemberFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 void TEqualsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "=", SEqualsComment, SNumbers, 1, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TEqualsFunction)) SetNumberComparison(ncEqual);
+  SetNumberComparisonOf<TEqualsFunction>(ncEqual);
 }
 
 void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -186,8 +183,7 @@ void TEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 void TNotEqualsFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<>", SNotEqualsComment, " <numeric-expression> <numeric-expression>*", 1, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TNotEqualsFunction)) SetNumberComparison(ncNotEqual);
+  SetNumberComparisonOf<TNotEqualsFunction>(ncNotEqual);
 }
 
 void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -199,8 +195,7 @@ void TNotEqualsFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEV
 void TGtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, ">", SGtComment, SNumbers, 2, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TGtFunction)) SetNumberComparison(ncGreater);
+  SetNumberComparisonOf<TGtFunction>(ncGreater);
 }
 
 void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -212,8 +207,7 @@ void TGtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
 void TGtOrEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, ">=", SGtOrEqComment, SNumbers, 2, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TGtOrEqFunction)) SetNumberComparison(ncGreaterOrEqual);
+  SetNumberComparisonOf<TGtOrEqFunction>(ncGreaterOrEqual);
 }
 
 void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -225,8 +219,7 @@ void TGtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
 void TLtFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<", SLtComment, SNumbers, 2, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TLtFunction)) SetNumberComparison(ncLess);
+  SetNumberComparisonOf<TLtFunction>(ncLess);
 }
 
 void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -238,8 +231,7 @@ void TLtFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& R
 void TLtOrEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "<=", SLtOrEqComment, SNumbers, 2, Any);
-  // Two plain numbers compare without a call, unless a derived class may call otherwise.
-  if (typeid(*this) == typeid(TLtOrEqFunction)) SetNumberComparison(ncLessOrEqual);
+  SetNumberComparisonOf<TLtOrEqFunction>(ncLessOrEqual);
 }
 
 void TLtOrEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {

@@ -70,21 +70,12 @@ NORVALE_STANDARD_FUNCTION(TNeqFunction)
 NORVALE_STANDARD_FUNCTION(TMemberFunction)
 
 // --- numeric comparisons (LogicFunctions.cpp); two plain numbers compare without a call ---
-#define NORVALE_COMPARISON_FUNCTION(Class)                                              \
-  class Class : public TIEUserFunction {                                                \
-   public:                                                                              \
-    void AfterConstruction() override;                                                  \
-                                                                                        \
-   protected:                                                                           \
-    void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override; \
-  };
-NORVALE_COMPARISON_FUNCTION(TEqualsFunction)
-NORVALE_COMPARISON_FUNCTION(TNotEqualsFunction)
-NORVALE_COMPARISON_FUNCTION(TGtFunction)
-NORVALE_COMPARISON_FUNCTION(TGtOrEqFunction)
-NORVALE_COMPARISON_FUNCTION(TLtFunction)
-NORVALE_COMPARISON_FUNCTION(TLtOrEqFunction)
-#undef NORVALE_COMPARISON_FUNCTION
+NORVALE_STANDARD_FUNCTION(TEqualsFunction)
+NORVALE_STANDARD_FUNCTION(TNotEqualsFunction)
+NORVALE_STANDARD_FUNCTION(TGtFunction)
+NORVALE_STANDARD_FUNCTION(TGtOrEqFunction)
+NORVALE_STANDARD_FUNCTION(TLtFunction)
+NORVALE_STANDARD_FUNCTION(TLtOrEqFunction)
 
 // --- control flow and variables (ControlFunctions.cpp) ---
 NORVALE_STANDARD_FUNCTION(TIfFunction)
