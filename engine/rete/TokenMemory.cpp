@@ -74,12 +74,6 @@ TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
   return K;
 }
 
-const TIEValue* TTokenMemory::KeyOf(const TIEToken& Token) const {
-  if (FKind != tkkSlot) return nullptr;
-  const int At = FSpec.Parts[0].FactIndex;
-  return At < Token.Count() ? FReaders[0].Read(Token.Facts(At)) : nullptr;
-}
-
 void TTokenKey::Seal() {
   uint64_t H = 0;
   for (int I = 0; I < Count; ++I) H = H * 31 + static_cast<uint32_t>(Values[I]->GetHashCode());

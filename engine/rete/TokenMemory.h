@@ -105,8 +105,6 @@ class TTokenMemory {
   // The key of Token under this memory's spec, part by part (for tkkSlot): empty when a part
   // cannot be read, and always for the other kinds.
   TTokenKey ReadKey(const TIEToken& Token) const;
-  // The first part of Token's key (the whole key of a one-part memory), or nil.
-  const TIEValue* KeyOf(const TIEToken& Token) const;
 
   // Start loading what Add, Find or Remove of Token (whose key, read by the caller, is Key),
   // respectively ForEachWithKey(Key), read first; a join calls them for both its memories before

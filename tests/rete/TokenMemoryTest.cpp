@@ -135,8 +135,8 @@ TEST_F(TokenMemoryTest, KeyIndexVisitsExactlyTheEqualKeysInInsertionOrder) {
       Extend(nullptr, MakeFact(5, NewInteger(1))),  Unreadable,
   };
   for (const IReteToken& T : Tokens) ASSERT_TRUE(M.Add(T));
-  EXPECT_EQ(M.KeyOf(*Unreadable), nullptr);
-  EXPECT_EQ(M.KeyOf(*Tokens[2])->AsString(), "red");
+  EXPECT_EQ(M.ReadKey(*Unreadable).Count, 0);
+  EXPECT_EQ(M.ReadKey(*Tokens[2]).Values[0]->AsString(), "red");
 
   struct TCase {
     IIEValue Key;
@@ -175,7 +175,7 @@ TEST_F(TokenMemoryTest, KeyCanComeFromAnEarlierFactOrAListField) {
   for (const IReteToken& T : {T1, T2, Short}) ASSERT_TRUE(M.Add(T));
   EXPECT_EQ(WithKey(M, NewAtom("q").Get()), (Strings{"f-1, f-10"}));
   EXPECT_EQ(WithKey(M, NewAtom("p").Get()), (Strings{"f-2, f-11"}));
-  EXPECT_EQ(M.KeyOf(*Short), nullptr);
+  EXPECT_EQ(M.ReadKey(*Short).Count, 0);
   EXPECT_EQ(M.Count(), 3);
 }
 
@@ -314,7 +314,7 @@ TEST_F(TokenMemoryTest, CallbacksMayChangeTheMemoryTheyIterate) {
   Filled(M);
   Strings Visited;
   M.ForEach([&](TIEToken& Outer) {
-    M.ForEachWithKey(M.KeyOf(Outer), [&](TIEToken& Inner) {
+    M.ForEachWithKey(M.ReadKey(Outer), [&](TIEToken& Inner) {
       Visited.push_back(Outer.GetToFactsString() + "/" + Inner.GetToFactsString());
       if (&Inner != &Outer) M.Remove(Inner);
     });
