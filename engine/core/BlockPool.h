@@ -32,6 +32,12 @@ class TBlockPool {
       TFree* B = FState.Head;
       FState.Head = B->Next;
       --FState.Count;
+      // Blocks come back in bursts (a retraction drops many partial matches at once) and wait
+      // until they are cold: loading the next one now hides its cache miss behind the work done
+      // with this one.
+#if defined(__GNUC__) || defined(__clang__)
+      if (FState.Head) __builtin_prefetch(FState.Head, 1);
+#endif
       return B;
     }
 #endif

@@ -662,10 +662,13 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
       if (Added) {
-        // A negated join counts its blockers in the stored token, so it keeps a copy of its own;
-        // other joins never change what they store and keep the very token.
-        IReteToken Stored = FNegated ? NewRef<TIEToken>(*Token) : Token;
+        // A negated join counts its blockers in the stored token: it keeps the very token unless
+        // another negated join counts in it already, and then a copy of its own. Other joins never
+        // change what they store and keep the very token.
+        const bool Copy = FNegated && Token->CountTaken();
+        IReteToken Stored = Copy ? NewRef<TIEToken>(*Token) : Token;
         if (FLeft->Add(Stored, Key)) {
+          if (FNegated) Stored->TakeCount();
           LeftActivation(Token, Key, true, Stored.Get(), Children, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }

@@ -35,6 +35,11 @@ class TIEToken : public TInterfacedPersistent {
   int Count() const noexcept { return FCount; }
   int NegatedCount() const noexcept { return FNegatedCount; }
   virtual void SetNegatedCount(int Value);
+  // A negated join counts the blockers of a partial match in the token it stores. The first such
+  // join to store a token may keep that very token and takes its count; any other stores a copy.
+  // Copies start untaken.
+  bool CountTaken() const noexcept { return FCountTaken; }
+  void TakeCount() noexcept { FCountTaken = true; }
   const IFact& Fact() const noexcept { return FFact; }
   TFact* FactPtr() const noexcept { return FFact.Get(); }
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past
@@ -69,9 +74,10 @@ class TIEToken : public TInterfacedPersistent {
   std::string GetToFactsString() const;
 
  private:
-  // The tag comes first so that it fits into the tail of the counted base (after the reference
-  // count); the rest packs without holes.
+  // The tag and the flag come first so that they fit into the tail of the counted base (after the
+  // reference count); the rest packs without holes.
   uint8_t FTag = taClear;
+  bool FCountTaken = false;
   int FCount = 0;
   int FNegatedCount = 0;
   IFact FFact;
