@@ -296,6 +296,30 @@ TEST_F(NetworkTest, NegatedJoinsAreNeverShared) {
   EXPECT_NE(Plain->CompileTrace().find("+2"), std::string::npos);
 }
 
+// Both rules' negated joins receive the very same partial match (a 1) and must not share a count.
+TEST_F(NetworkTest, NegatedJoinsOnOnePartialMatchCountTheirBlockersApart) {
+  Ordered("a");
+  Ordered("b");
+  Ordered("c");
+  NewRule("nb", {[&](TRule* R) { return Pattern(R, "a", {Var("x")}); },
+                 [&](TRule* R) { return Pattern(R, "b", {Var("x")}, 1); }});
+  NewRule("nc", {[&](TRule* R) { return Pattern(R, "a", {Var("x")}); },
+                 [&](TRule* R) { return Pattern(R, "c", {Var("x")}, 1); }});
+  AssertOrdered("a", {I(1)});
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"nb:f-0, f--1", "nc:f-0, f--1"}));
+  AssertOrdered("b", {I(1)});
+  AssertOrdered("b", {I(1), I(2)});
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"nc:f-0, f--1"}));
+  AssertOrdered("c", {I(1)});
+  EXPECT_TRUE(Agenda().empty());
+  Engine->Retract(Engine->FactList()[3]);  // (c 1): nc is free, nb still has two blockers
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"nc:f-0, f--1"}));
+  Engine->Retract(Engine->FactList()[1]);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"nc:f-0, f--1"}));
+  Engine->Retract(Engine->FactList()[1]);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"nc:f-0, f--1", "nb:f-0, f--1"}));
+}
+
 TEST_F(NetworkTest, UniqueJoinsTheFirstMatchOfANewPartialMatchOnly) {
   Ordered("a");
   Ordered("b");
