@@ -74,6 +74,7 @@ void TActivation::Assign(TPersistent* Source) {
   if (auto* A = dynamic_cast<TActivation*>(Source)) {
     FRule = A->FRule;
     FToken = A->FToken;
+    FMatchHasFact = false;  // the parent kept for the fast match may go with the old token
     FStrength = A->FStrength;
     return;
   }
@@ -609,9 +610,12 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
 void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added,
                                TIEToken* Stored, const TTokenSink& Sink, bool Counting) {
   const IFact& Null = NullFactOf(FRete);
+  // What the join passes on extends the stored token, so that every extension of one partial
+  // match has the same parent: the memories below tell them by it without loading them.
+  const IReteToken Base(Stored ? Stored : T.Get());
   if (!FNegated) {
     ForRightPartners(*T, Key, [&](TIEToken& R) -> bool {
-      Sink(Extend(T, R.Fact(), R.Strength(), T->Tag()));
+      Sink(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
       if (Counting && Added) ++FMatchCount;
       return !(FUnique && Added);
     });
@@ -628,7 +632,7 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
     Blocking = Stored ? Stored->NegatedCount() : 1;  // the count the stored copy carried
   }
   if (Blocking == 0) {
-    Sink(Extend(T, Null, T->Strength(), T->Tag()));
+    Sink(Extend(Base, Null, T->Strength(), T->Tag()));
     if (Counting) ++FMatchCount;
   }
 }
@@ -754,6 +758,8 @@ TActivation* TPatternMatchTerminalNode::AddActivation(const IReteToken& Token) {
   if (Token->Tag() == taUpdate && FInitialized) return nullptr;
   TActivation* A = NewObject<TActivation>(FRule, Token->Strength(), this, Token);
   A->FMatchHash = PartialMatchHash(*Token);
+  A->FMatchParent = Token->Parent().Get();
+  A->FMatchHasFact = Token->FactPtr() != nullptr;
   try {
     FByMatch.Insert(A->FMatchHash, A);
   } catch (...) {
@@ -783,8 +789,11 @@ void TPatternMatchTerminalNode::StandDown() {
 }
 
 void TPatternMatchTerminalNode::StandDown(const TIEToken& Token) {
+  const TIEToken* Parent = Token.Parent().Get();
+  const bool HasFact = Token.FactPtr() != nullptr;
   if (TActivation* A = FByMatch.Find(PartialMatchHash(Token), [&](const TActivation* A) {
-        return A->Token() && SamePartialMatch(*A->Token(), Token);
+        return (HasFact && A->FMatchHasFact && A->FMatchParent == Parent) ||
+               (A->Token() && SamePartialMatch(*A->Token(), Token));
       }))
     Deactivate(A);
 }

@@ -80,8 +80,16 @@ void TTokenKey::Seal() {
   Hash = MixHash(H);
 }
 
+// A token found again is usually an extension of the very parent the stored one extends. Then
+// equal identity hashes prove the same partial match: the parents' shares are equal, and the share
+// of the last position, a bijection of the fact's ID and segment, tells the facts apart. Only
+// otherwise is the stored token loaded and its chain compared.
 TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Hash) const {
-  return FEntries.Find(Hash, [&](const TEntry* E) { return SameChain(E->Token.Get(), &Token); });
+  const TIEToken* Parent = Token.Parent().Get();
+  const bool HasFact = Token.FactPtr() != nullptr;
+  return FEntries.Find(Hash, [&](const TEntry* E) {
+    return (HasFact && E->HasFact && E->Parent == Parent) || SameChain(E->Token.Get(), &Token);
+  });
 }
 
 TIEToken* TTokenMemory::Find(const TIEToken& Token) const {
@@ -172,7 +180,8 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
   }
 
   E->Token = Token;
-  E->Seq = FNextSeq++;
+  E->Parent = Token->Parent().Get();
+  E->HasFact = Token->FactPtr() != nullptr;
   E->Pins = 0;
   E->Removed = false;
   E->Group = G;
@@ -220,6 +229,7 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
     }
   }
   Entry->Token = nullptr;
+  Entry->Parent = nullptr;
   Entry->Group = nullptr;
   Entry->Prev = Entry->Next = Entry->KeyPrev = Entry->KeyNext = nullptr;
   Entry->Next = FFreeEntries;

@@ -140,14 +140,17 @@ class TTokenMemory {
   // (marked Removed) until the last such iteration moves on.
   struct TEntry {
     IReteToken Token;
-    uint64_t Seq = 0;  // insertion number
     TEntry* Prev = nullptr;
     TEntry* Next = nullptr;  // when pooled: the next pooled entry
     TEntry* KeyPrev = nullptr;
     TEntry* KeyNext = nullptr;
     TGroup* Group = nullptr;  // the key group, nil when the key is unreadable
+    // The token's parent: with the identity hash it tells the token's partial match without
+    // loading the token (see FindEntry).
+    const TIEToken* Parent = nullptr;
     uint32_t Pins = 0;
     bool Removed = false;
+    bool HasFact = false;  // the token's own fact is not nil
   };
   // The tokens with one key, in insertion order.
   struct TGroup {
@@ -177,7 +180,7 @@ class TTokenMemory {
   };
 
   template <bool ByKey, class F>
-  void Visit(TEntry* First, F& Fn);
+  void Visit(TEntry* First, TEntry* Last, F& Fn);
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
@@ -194,7 +197,6 @@ class TTokenMemory {
   TSlotReader FReaders[MaxTokenKeyParts];
   int FCount = 0;
   bool FCleared = false;
-  uint64_t FNextSeq = 0;
   TEntry* FHead = nullptr;  // insertion order, removed-but-pinned entries included
   TEntry* FTail = nullptr;
   THashIndex<TEntry> FEntries;  // by identity hash
@@ -208,40 +210,42 @@ class TTokenMemory {
 // --- iteration -----------------------------------------------------------------------------------
 
 template <bool ByKey, class F>
-void TTokenMemory::Visit(TEntry* First, F& Fn) {
-  // Entries are linked in insertion order, so the first one added after the start ends the walk.
-  const uint64_t Limit = FNextSeq;
+void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
+  if (!First) return;
+  // The walk ends at the last entry present at the start. Pinned, that entry keeps its place even
+  // when it is removed, so the walk never reaches an entry added after the start.
+  TPin End(*this);
+  End.Set(Last);
   TPin Pin(*this);
-  TEntry* E = First;
-  for (;;) {
-    while (E && E->Removed) E = ByKey ? E->KeyNext : E->Next;
-    if (!E || E->Seq >= Limit) return;
-    // Pinned, E keeps its links whatever the callback removes.
-    Pin.Set(E);
-    if constexpr (std::is_same_v<std::invoke_result_t<F&, TIEToken&>, bool>) {
-      if (!Fn(*E->Token)) return;
-    } else {
-      Fn(*E->Token);
+  for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
+    if (!E->Removed) {
+      // Pinned, E keeps its links whatever the callback removes.
+      Pin.Set(E);
+      if constexpr (std::is_same_v<std::invoke_result_t<F&, TIEToken&>, bool>) {
+        if (!Fn(*E->Token)) return;
+      } else {
+        Fn(*E->Token);
+      }
     }
-    E = ByKey ? E->KeyNext : E->Next;
+    if (E == Last) return;
   }
 }
 
 template <class F>
 void TTokenMemory::ForEach(F&& Fn) {
-  Visit<false>(FHead, Fn);
+  Visit<false>(FHead, FTail, Fn);
 }
 
 template <class F>
 void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
   if (FKind != tkkSlot || Key.Count != FParts) return;
-  if (TGroup* G = FindKeyGroup(Key)) Visit<true>(G->Head, Fn);
+  if (TGroup* G = FindKeyGroup(Key)) Visit<true>(G->Head, G->Tail, Fn);
 }
 
 template <class F>
 void TTokenMemory::ForEachWithPrefix(const TIEToken& Prefix, F&& Fn) {
   if (FKind != tkkPrefix) return;
-  if (TGroup* G = FindPrefixGroup(Prefix)) Visit<true>(G->Head, Fn);
+  if (TGroup* G = FindPrefixGroup(Prefix)) Visit<true>(G->Head, G->Tail, Fn);
 }
 
 }  // namespace norvale

@@ -285,6 +285,12 @@ TEST_F(TokenMemoryTest, CallbacksMayChangeTheMemoryTheyIterate) {
        {"add"},
        {"f-1", "f-2", "f-3", "f-4", "f-5"},
        {"f-1", "f-2", "f-3", "f-4", "f-5", "f-9"}},
+      {"the last token, then an addition",
+       2,
+       {"5", "add"},
+       {"f-1", "f-2", "f-3", "f-4"},
+       {"f-1", "f-2", "f-3", "f-4", "f-9"}},
+      {"everything, then an addition", 2, {"clear", "add"}, {"f-1", "f-2"}, {"f-9"}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
