@@ -142,12 +142,22 @@ inline bool QuickAnswer(TFunctionCall& Call, const TIEValue* A, const TIEValue* 
 }  // namespace
 
 bool TIEPatternMatchTest::Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context) {
-  if (TFunctionCall* Call = FSlotValue ? QuickComparisonCall(*FSlotValue) : nullptr) {
-    const TIEValue* A = PeekArgument(*Call->Arguments()[0], Right, Left.Get());
-    const TIEValue* B = A ? PeekArgument(*Call->Arguments()[1], Right, Left.Get()) : nullptr;
-    bool Passes;
-    if (QuickAnswer(*Call, A, B, FSlotTestType, Passes)) return Passes;
-  }
+  // A join runs this for every pair it sees: a built-in numeric comparison of two binding
+  // references or numbers is answered here. An argument that is a call (or anything else that
+  // needs the context) is not read here, so the call runs as usual, once.
+  if (const TIEValue* Value = FSlotValue.Get())
+    if (auto* Call = static_cast<TFunctionCall*>(Value->FunCallPayload())) {
+      const std::vector<IIEValue>& Args = Call->Arguments();
+      const TIEUserFunction* Function = Call->UserFunction().Get();
+      if (Args.size() == 2 && Function && Function->NumberComparison() != ncNone && Args[0] &&
+          Args[1]) {
+        const TIEValue* A = PeekArgument(*Args[0], Right, Left.Get());
+        const TIEValue* B = A ? PeekArgument(*Args[1], Right, Left.Get()) : nullptr;
+        bool Holds;
+        if (B && Function->CompareNumbers(*A, *B, Holds))
+          return (FSlotTestType == sttEquals) == Holds;
+      }
+    }
   return TIESlotTest::Matches(Right, Left, Context);
 }
 

@@ -117,6 +117,9 @@ class TIEUserFunction : public TInterfacedPersistent {
   // it cannot (the call then runs as usual). Pattern tests ask this of comparisons, which they
   // evaluate for every pair of partial matches they see; only the built-in numeric comparisons
   // answer (NumberComparison), never a class derived from one.
+#if defined(__GNUC__) || defined(__clang__)
+  __attribute__((always_inline))
+#endif
   bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const noexcept {
     if (FNumberComparison == ncNone) return false;
     const TIEType TA = A.DType(), TB = B.DType();
