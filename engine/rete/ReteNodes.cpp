@@ -558,11 +558,13 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&&
   TFact* Fact = Right.FactPtr();
   if (FPrefix) {
     // The upper level of an existential element: only the partial match the right token extends.
-    if (TIEToken* L = Right.Parent() ? FLeft->Find(*Right.Parent()) : nullptr) Visit(*L);
+    if (TIEToken* L = Right.Parent() ? FLeft->Find(*Right.Parent()) : nullptr)
+      Visit(IReteToken(L));
     return;
   }
-  auto Try = [&](TIEToken& L) {
-    if (RunTests(Fact, IReteToken(&L), FKeyTests)) Visit(L);
+  // The memory hands over its own reference, so a candidate costs no count of its own.
+  auto Try = [&](const IReteToken& L) {
+    if (RunTests(Fact, L, FKeyTests)) Visit(L);
   };
   if (FKeyTests > 0) {
     FLeft->ForEachWithKey(Key, Try);
@@ -591,8 +593,8 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
 
 void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added) {
   const IFact& Null = NullFactOf(FRete);
-  ForLeftPartners(*R, Key, [&](TIEToken& L) {
-    IReteToken LeftRef(&L);
+  ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
+    TIEToken& L = *LeftRef;
     if (!FNegated) {
       CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
     } else if (Added) {

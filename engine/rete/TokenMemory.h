@@ -67,7 +67,8 @@ struct TTokenKey {
 // Every operation is O(1) expected, apart from the length of the token chains involved.
 //
 // Iteration (ForEach, ForEachWithKey, ForEachWithPrefix) visits tokens in insertion order and may
-// be nested. The callback may add, remove or clear freely:
+// be nested. The callback takes the token (TIEToken&) or the memory's own reference to it (const
+// IReteToken&, valid until the callback returns). The callback may add, remove or clear freely:
 // - a token removed before it is reached is not visited; one that is being visited stays valid
 //   until the callback returns;
 // - tokens added during an iteration are not visited by it.
@@ -221,7 +222,14 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
     if (!E->Removed) {
       // Pinned, E keeps its links whatever the callback removes.
       Pin.Set(E);
-      if constexpr (std::is_same_v<std::invoke_result_t<F&, TIEToken&>, bool>) {
+      if constexpr (std::is_invocable_v<F&, const IReteToken&>) {
+        // A callback taking the reference gets the entry's own, valid while E is pinned.
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, const IReteToken&>, bool>) {
+          if (!Fn(E->Token)) return;
+        } else {
+          Fn(E->Token);
+        }
+      } else if constexpr (std::is_same_v<std::invoke_result_t<F&, TIEToken&>, bool>) {
         if (!Fn(*E->Token)) return;
       } else {
         Fn(*E->Token);
