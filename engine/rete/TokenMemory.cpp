@@ -1,5 +1,7 @@
 #include "engine/rete/TokenMemory.h"
 
+#include <algorithm>
+#include <new>
 #include <typeinfo>
 
 namespace norvale {
@@ -55,8 +57,53 @@ TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
     FReaders[I] = TSlotReader{FSpec.Parts[I].SlotName, FSpec.Parts[I].SubIndex};
 }
 
-// No iteration can be running: the entries and groups go with their pools.
-TTokenMemory::~TTokenMemory() = default;
+// No iteration can be running: the entries go with their pool, the groups' keys with their chunks.
+TTokenMemory::~TTokenMemory() {
+  for (size_t C = 0; C < FGroupChunks.size(); ++C)
+    for (size_t I = 0; I < FGroupChunkSizes[C]; ++I) {
+      auto* G = reinterpret_cast<TGroup*>(FGroupChunks[C].get() + I * FGroupStride);
+      if (FKind == tkkPrefix) {
+        PrefixOf(G).~IReteToken();
+      } else {
+        for (int K = 0; K < FParts; ++K) KeysOf(G)[K].~IIEValue();
+      }
+    }
+}
+
+// A group from the free list, or else the next one of the last chunk (a new chunk, twice the size
+// of the last one up to 1024 groups, when that is used up).
+TTokenMemory::TGroup* TTokenMemory::NewGroup() {
+  if (TGroup* G = FFreeGroups) {
+    FFreeGroups = G->NextFree;
+    G->Tail = nullptr;
+    return G;
+  }
+  if (FGroupsLeft == 0) {
+    static_assert(sizeof(TGroup) % alignof(IIEValue) == 0 && sizeof(IIEValue) == sizeof(IReteToken));
+    const size_t KeyRefs = FKind == tkkPrefix ? 1 : static_cast<size_t>(FParts);
+    FGroupStride = sizeof(TGroup) + KeyRefs * sizeof(IIEValue);
+    const size_t Count =
+        FGroupChunkSizes.empty() ? 8 : std::min<size_t>(FGroupChunkSizes.back() * 2, 1024);
+    FGroupChunkSizes.reserve(FGroupChunkSizes.size() + 1);
+    FGroupChunks.push_back(std::make_unique<std::byte[]>(Count * FGroupStride));
+    FGroupChunkSizes.push_back(Count);
+    std::byte* Chunk = FGroupChunks.back().get();
+    for (size_t I = 0; I < Count; ++I) {
+      auto* G = new (Chunk + I * FGroupStride) TGroup();
+      if (FKind == tkkPrefix) {
+        new (&PrefixOf(G)) IReteToken();
+      } else {
+        for (size_t K = 0; K < KeyRefs; ++K) new (&KeysOf(G)[K]) IIEValue();
+      }
+    }
+    FGroupCursor = Chunk;
+    FGroupsLeft = Count;
+  }
+  auto* G = reinterpret_cast<TGroup*>(FGroupCursor);
+  FGroupCursor += FGroupStride;
+  --FGroupsLeft;
+  return G;
+}
 
 // --- lookup --------------------------------------------------------------------------------------
 
@@ -101,14 +148,16 @@ TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
   if (Key.Count != FParts) return nullptr;
   return FGroups.Find(Key.Hash, [&](const TGroup* G) {
     for (int I = 0; I < Key.Count; ++I)
-      if (!SameKeyValue(G->Key[I].Get(), Key.Values[I])) return false;
+      if (!SameKeyValue(KeysOf(const_cast<TGroup*>(G))[I].Get(), Key.Values[I])) return false;
     return true;
   });
 }
 
 TTokenMemory::TGroup* TTokenMemory::FindPrefixGroup(const TIEToken& Prefix) const {
   return FGroups.Find(ChainHash(&Prefix),
-                      [&](const TGroup* G) { return SameChain(G->Prefix.Get(), &Prefix); });
+                      [&](const TGroup* G) {
+                        return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), &Prefix);
+                      });
 }
 
 void TTokenMemory::Prefetch(const TIEToken& Token, const TTokenKey& Key) const {
@@ -135,21 +184,26 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TToken
     Parent = CountOf(&Token) > 1 ? Token.Parent().Get() : nullptr;
     H = ChainHash(Parent);
     if (TGroup* G =
-            FGroups.Find(H, [&](const TGroup* G) { return SameChain(G->Prefix.Get(), Parent); }))
+            FGroups.Find(H, [&](const TGroup* G) {
+              return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), Parent);
+            }))
       return G;
   }
-  TGroup* G;
-  if (FFreeGroups) {
-    G = FFreeGroups;
-    FFreeGroups = G->NextFree;
-  } else {
-    G = &FGroupPool.emplace_back();
+  TGroup* G = NewGroup();
+  try {
+    FGroups.Insert(H, G);
+  } catch (...) {
+    G->NextFree = FFreeGroups;
+    FFreeGroups = G;
+    throw;
   }
   G->Hash = H;
-  for (int I = 0; I < Key.Count; ++I) G->Key[I] = IIEValue(const_cast<TIEValue*>(Key.Values[I]));
-  G->Prefix = IReteToken(const_cast<TIEToken*>(Parent));
   G->Head = G->Tail = nullptr;
-  FGroups.Insert(H, G);
+  if (FKind == tkkPrefix)
+    PrefixOf(G) = IReteToken(const_cast<TIEToken*>(Parent));
+  else
+    for (int I = 0; I < Key.Count; ++I)
+      KeysOf(G)[I] = IIEValue(const_cast<TIEValue*>(Key.Values[I]));
   return G;
 }
 
@@ -222,8 +276,10 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
     (Entry->KeyNext ? Entry->KeyNext->KeyPrev : G->Tail) = Entry->KeyPrev;
     if (!G->Head) {
       FGroups.Erase(G->Hash, G);
-      for (IIEValue& K : G->Key) K = nullptr;
-      G->Prefix = nullptr;
+      if (FKind == tkkPrefix)
+        PrefixOf(G) = nullptr;
+      else
+        for (int K = 0; K < FParts; ++K) KeysOf(G)[K] = nullptr;
       G->NextFree = FFreeGroups;
       FFreeGroups = G;
     }

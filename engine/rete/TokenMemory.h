@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -153,15 +154,19 @@ class TTokenMemory {
     bool Removed = false;
     bool HasFact = false;  // the token's own fact is not nil
   };
-  // The tokens with one key, in insertion order.
+  // The tokens with one key, in insertion order. The key follows the group in memory and takes
+  // only the room the memory's key needs: FParts values (tkkSlot, the key of the first member)
+  // or one token (tkkPrefix, the parent of the first member; nil for the empty prefix).
   struct TGroup {
     uint64_t Hash = 0;
-    IIEValue Key[MaxTokenKeyParts];  // tkkSlot: the key of the first member
-    IReteToken Prefix;  // tkkPrefix: the parent of the first member (nil: the empty prefix)
     TEntry* Head = nullptr;
-    TEntry* Tail = nullptr;
-    TGroup* NextFree = nullptr;  // when pooled
+    union {
+      TEntry* Tail = nullptr;
+      TGroup* NextFree;  // when pooled
+    };
   };
+  IIEValue* KeysOf(TGroup* G) const noexcept { return reinterpret_cast<IIEValue*>(G + 1); }
+  IReteToken& PrefixOf(TGroup* G) const noexcept { return *reinterpret_cast<IReteToken*>(G + 1); }
   // Unpins the entry it holds when it lets go of it (also when a callback throws).
   class TPin {
    public:
@@ -186,6 +191,7 @@ class TTokenMemory {
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
+  TGroup* NewGroup();
   void RemoveEntry(TEntry* Entry) noexcept;
   void Unpin(TEntry* Entry) noexcept {
     if (--Entry->Pins == 0 && Entry->Removed) Release(Entry);
@@ -203,7 +209,13 @@ class TTokenMemory {
   THashIndex<TEntry> FEntries;  // by identity hash
   THashIndex<TGroup> FGroups;   // by key or prefix hash
   std::deque<TEntry> FEntryPool;
-  std::deque<TGroup> FGroupPool;
+  // Groups are cut from chunks of growing size, each group followed by its key's references
+  // (constructed nil with the chunk, destroyed with the memory).
+  std::vector<std::unique_ptr<std::byte[]>> FGroupChunks;
+  std::vector<size_t> FGroupChunkSizes;  // groups per chunk
+  size_t FGroupStride = 0;               // bytes per group with its key
+  std::byte* FGroupCursor = nullptr;     // the next unused group of the last chunk
+  size_t FGroupsLeft = 0;                // unused groups left in the last chunk
   TEntry* FFreeEntries = nullptr;
   TGroup* FFreeGroups = nullptr;
 };
