@@ -6,7 +6,8 @@
 // its hash is equal: a search that finds nothing usually costs a single cache line.
 //
 // Several items may share a hash (and an item may be indexed under several hashes); items with
-// equal hashes are visited in the order they were inserted. Linear probing, at most half full,
+// equal hashes are visited in the order they were inserted. Linear probing, at most two thirds full
+// (a search that finds nothing reads about five slots then, still mostly one or two cache lines),
 // and removal by shifting the rest of the run back, so no tombstones pile up.
 #pragma once
 
@@ -32,7 +33,7 @@ class THashIndex {
 
   // Adds Item under Hash; Item must not be nil.
   void Insert(uint64_t Hash, T* Item) {
-    if ((FCount + 1) * 2 > FSlots.size()) Grow();
+    if ((FCount + 1) * 3 > FSlots.size() * 2) Grow();
     size_t I = Home(Hash);
     while (FSlots[I].Item) I = (I + 1) & FMask;
     FSlots[I] = {Hash, Item};
