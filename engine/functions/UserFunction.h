@@ -120,7 +120,8 @@ class TIEUserFunction : public TInterfacedPersistent {
 #if defined(__GNUC__) || defined(__clang__)
   __attribute__((always_inline))
 #endif
-  bool CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const noexcept {
+  bool
+  CompareNumbers(const TIEValue& A, const TIEValue& B, bool& Holds) const noexcept {
     if (FNumberComparison == ncNone) return false;
     const TIEType TA = A.DType(), TB = B.DType();
     if (TA == dtInteger && TB == dtInteger) {

@@ -558,8 +558,7 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&&
   TFact* Fact = Right.FactPtr();
   if (FPrefix) {
     // The upper level of an existential element: only the partial match the right token extends.
-    if (TIEToken* L = Right.Parent() ? FLeft->Find(*Right.Parent()) : nullptr)
-      Visit(IReteToken(L));
+    if (TIEToken* L = Right.Parent() ? FLeft->Find(*Right.Parent()) : nullptr) Visit(IReteToken(L));
     return;
   }
   // The memory hands over its own reference, so a candidate costs no count of its own.

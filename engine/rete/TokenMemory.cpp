@@ -79,7 +79,8 @@ TTokenMemory::TGroup* TTokenMemory::NewGroup() {
     return G;
   }
   if (FGroupsLeft == 0) {
-    static_assert(sizeof(TGroup) % alignof(IIEValue) == 0 && sizeof(IIEValue) == sizeof(IReteToken));
+    static_assert(sizeof(TGroup) % alignof(IIEValue) == 0 &&
+                  sizeof(IIEValue) == sizeof(IReteToken));
     const size_t KeyRefs = FKind == tkkPrefix ? 1 : static_cast<size_t>(FParts);
     FGroupStride = sizeof(TGroup) + KeyRefs * sizeof(IIEValue);
     const size_t Count =
@@ -154,10 +155,9 @@ TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
 }
 
 TTokenMemory::TGroup* TTokenMemory::FindPrefixGroup(const TIEToken& Prefix) const {
-  return FGroups.Find(ChainHash(&Prefix),
-                      [&](const TGroup* G) {
-                        return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), &Prefix);
-                      });
+  return FGroups.Find(ChainHash(&Prefix), [&](const TGroup* G) {
+    return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), &Prefix);
+  });
 }
 
 void TTokenMemory::Prefetch(const TIEToken& Token, const TTokenKey& Key) const {
@@ -183,10 +183,9 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TToken
   } else {
     Parent = CountOf(&Token) > 1 ? Token.Parent().Get() : nullptr;
     H = ChainHash(Parent);
-    if (TGroup* G =
-            FGroups.Find(H, [&](const TGroup* G) {
-              return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), Parent);
-            }))
+    if (TGroup* G = FGroups.Find(H, [&](const TGroup* G) {
+          return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), Parent);
+        }))
       return G;
   }
   TGroup* G = NewGroup();

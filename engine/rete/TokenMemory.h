@@ -165,8 +165,13 @@ class TTokenMemory {
       TGroup* NextFree;  // when pooled
     };
   };
-  IIEValue* KeysOf(TGroup* G) const noexcept { return reinterpret_cast<IIEValue*>(G + 1); }
-  IReteToken& PrefixOf(TGroup* G) const noexcept { return *reinterpret_cast<IReteToken*>(G + 1); }
+  static std::byte* KeyRoomOf(TGroup* G) noexcept {
+    return reinterpret_cast<std::byte*>(G) + sizeof(TGroup);
+  }
+  static IIEValue* KeysOf(TGroup* G) noexcept { return reinterpret_cast<IIEValue*>(KeyRoomOf(G)); }
+  static IReteToken& PrefixOf(TGroup* G) noexcept {
+    return *reinterpret_cast<IReteToken*>(KeyRoomOf(G));
+  }
   // Unpins the entry it holds when it lets go of it (also when a callback throws).
   class TPin {
    public:
