@@ -12,11 +12,18 @@
 # whole process, with the rules fired.
 #
 #   bench/instructions.sh --program manners|waltz SIZE
+#
+# With --misses, the data cache misses of such a whole process instead, simulated by cachegrind
+# with a 1 MiB last level (the size of one core's L2 here). Where wall time is noisy, this shows
+# whether a change made a memory-bound run touch less memory; the simulation ignores prefetches.
+#
+#   bench/instructions.sh --misses manners|waltz SIZE
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${1:-}" = --program ]; then
-  program=${2:?usage: bench/instructions.sh --program manners|waltz SIZE}
-  size=${3:?usage: bench/instructions.sh --program manners|waltz SIZE}
+if [ "${1:-}" = --program ] || [ "${1:-}" = --misses ]; then
+  mode=$1
+  program=${2:?usage: bench/instructions.sh $mode manners|waltz SIZE}
+  size=${3:?usage: bench/instructions.sh $mode manners|waltz SIZE}
   command -v valgrind > /dev/null || { echo "valgrind is not installed" >&2; exit 1; }
   norvale=build/apps/norvale
   [ -x "$norvale" ] || { echo "$norvale is not built: run ./test.sh first" >&2; exit 1; }
@@ -26,6 +33,16 @@ if [ "${1:-}" = --program ]; then
     "$work/$program$size.fct" > "$work/instructions.cmd"
   out=$(mktemp)
   trap 'rm -f "$out"' EXIT
+  if [ "$mode" = --misses ]; then
+    log=$(valgrind --tool=cachegrind --cache-sim=yes --LL=1048576,16,64 \
+      --cachegrind-out-file="$out" "$norvale" --batch "$work/$program.clp" \
+      -f "$work/instructions.cmd" 2>&1)
+    misses() { grep -o "$1 *misses: *[0-9,]*" <<< "$log" | grep -o '[0-9,]*$' | tr -d ,; }
+    fired=$(grep -v '^==' <<< "$log" | grep -E '^[0-9]+$' | tail -1)
+    printf '%s %s, whole: %s first-level and %s last-level data misses, %s rules fired\n' \
+      "$program" "$size" "$(misses D1)" "$(misses LLd)" "$fired"
+    exit 0
+  fi
   for scope in run whole; do
     toggle=()
     [ $scope = run ] && toggle=(--collect-atstart=no '--toggle-collect=norvale::TInferenceEngine::Run(*')
