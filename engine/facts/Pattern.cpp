@@ -108,35 +108,26 @@ bool TIEPatternMatchTest::Equals(bool IsEquals, int SubIndex, const IIEValue& Va
 
 namespace {
 
-// The comparison call of Value when it has two arguments that are no calls themselves (so that
-// reading them has no effect but their values) and has run once (which binds its function).
-inline TFunctionCall* QuickComparisonCall(const TIEValue& Value) {
-  auto* Call = static_cast<TFunctionCall*>(Value.FunCallPayload());
-  if (!Call || Call->GetArgumentCount() != 2) return nullptr;
+// The call of Value when it is a built-in numeric comparison on two arguments that has run once
+// (which binds its function); nil otherwise.
+inline const TFunctionCall* ComparisonCall(const TIEValue& Value) {
+  auto* Call = static_cast<const TFunctionCall*>(Value.FunCallPayload());
+  if (!Call) return nullptr;
+  const std::vector<IIEValue>& Args = Call->Arguments();
   const TIEUserFunction* Function = Call->UserFunction().Get();
-  if (!Function || Function->NumberComparison() == ncNone) return nullptr;
-  for (const IIEValue& A : Call->Arguments())
-    if (!A || A->DType() == dtFunCall) return nullptr;
+  if (Args.size() != 2 || !Function || Function->NumberComparison() == ncNone || !Args[0] ||
+      !Args[1])
+    return nullptr;
   return Call;
 }
 
-// An argument read without a context: a binding reference from Right and Left, anything else as
-// it stands; nil for what needs the context.
+// An argument read without a context: a binding reference from Right and Left, a number as it
+// stands; nil for anything else (a call among them), which needs the context.
 inline const TIEValue* PeekArgument(const TIEValue& Argument, TFact* Right, const TIEToken* Left) {
   if (auto* Info = static_cast<const TBindingInfo*>(Argument.BindingInfoPayload()))
     return TIEContext::PeekBinding(*Info, Right, Left);
   if (Argument.DType() == dtInteger || Argument.DType() == dtFloat) return &Argument;
   return nullptr;
-}
-
-// The test's answer when Call (a quick comparison) can decide its arguments A and B without
-// being called.
-inline bool QuickAnswer(TFunctionCall& Call, const TIEValue* A, const TIEValue* B,
-                        TSlotTestType Type, bool& Passes) {
-  bool Holds;
-  if (!A || !B || !Call.UserFunction()->CompareNumbers(*A, *B, Holds)) return false;
-  Passes = Type == sttEquals ? Holds : !Holds;
-  return true;
 }
 
 }  // namespace
@@ -145,28 +136,26 @@ bool TIEPatternMatchTest::Matches(TFact* Right, const Ref<TIEToken>& Left, TIECo
   // A join runs this for every pair it sees: a built-in numeric comparison of two binding
   // references or numbers is answered here. An argument that is a call (or anything else that
   // needs the context) is not read here, so the call runs as usual, once.
-  if (const TIEValue* Value = FSlotValue.Get())
-    if (auto* Call = static_cast<TFunctionCall*>(Value->FunCallPayload())) {
-      const std::vector<IIEValue>& Args = Call->Arguments();
-      const TIEUserFunction* Function = Call->UserFunction().Get();
-      if (Args.size() == 2 && Function && Function->NumberComparison() != ncNone && Args[0] &&
-          Args[1]) {
-        const TIEValue* A = PeekArgument(*Args[0], Right, Left.Get());
-        const TIEValue* B = A ? PeekArgument(*Args[1], Right, Left.Get()) : nullptr;
-        bool Holds;
-        if (B && Function->CompareNumbers(*A, *B, Holds))
-          return (FSlotTestType == sttEquals) == Holds;
-      }
-    }
+  if (const TFunctionCall* Call = FSlotValue ? ComparisonCall(*FSlotValue) : nullptr) {
+    const TIEValue* A = PeekArgument(*Call->Arguments()[0], Right, Left.Get());
+    const TIEValue* B = A ? PeekArgument(*Call->Arguments()[1], Right, Left.Get()) : nullptr;
+    bool Holds;
+    if (B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
+      return (FSlotTestType == sttEquals) == Holds;
+  }
   return TIESlotTest::Matches(Right, Left, Context);
 }
 
 bool TIEPatternMatchTest::PerformTest(TIEContext* Context) {
-  if (TFunctionCall* Call = FSlotValue ? QuickComparisonCall(*FSlotValue) : nullptr) {
+  // Resolved here, an argument that is a call would run again when the call runs as usual.
+  const TFunctionCall* Call = FSlotValue ? ComparisonCall(*FSlotValue) : nullptr;
+  if (Call && Call->Arguments()[0]->DType() != dtFunCall &&
+      Call->Arguments()[1]->DType() != dtFunCall) {
     IIEValue A = Call->Arguments()[0]->Resolve(Context);
     IIEValue B = Call->Arguments()[1]->Resolve(Context);
-    bool Passes;
-    if (QuickAnswer(*Call, A.Get(), B.Get(), FSlotTestType, Passes)) return Passes;
+    bool Holds;
+    if (A && B && Call->UserFunction()->CompareNumbers(*A, *B, Holds))
+      return (FSlotTestType == sttEquals) == Holds;
   }
   IIEValue R = FSlotValue ? FSlotValue->Resolve(Context) : IIEValue();
   bool IsFalse = R && R->Equals(FCFalse);
