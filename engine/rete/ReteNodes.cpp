@@ -790,10 +790,8 @@ void TPatternMatchTerminalNode::StandDown() {
 }
 
 void TPatternMatchTerminalNode::StandDown(const TIEToken& Token) {
-  const TIEToken* Parent = Token.Parent().Get();
-  const bool HasFact = Token.FactPtr() != nullptr;
   if (TActivation* A = FByMatch.Find(PartialMatchHash(Token), [&](const TActivation* A) {
-        return (HasFact && A->FMatchHasFact && A->FMatchParent == Parent) ||
+        return SameExtension(A->FMatchParent, A->FMatchHasFact, Token) ||
                (A->Token() && SamePartialMatch(*A->Token(), Token));
       }))
     Deactivate(A);

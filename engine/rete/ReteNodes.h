@@ -89,7 +89,7 @@ class TActivation : public TPersistent {
   TActivation* FNodeNext = nullptr;
   uint64_t FMatchHash = 0;
   // The token's parent and whether it has a fact of its own: with the hash they tell the partial
-  // match without loading the token (as a token memory does).
+  // match without loading the token (SameExtension).
   const TIEToken* FMatchParent = nullptr;
   bool FMatchHasFact = false;
   // The agenda's links: the agenda it is on, its neighbours in its salience group.

@@ -128,15 +128,11 @@ void TTokenKey::Seal() {
   Hash = MixHash(H);
 }
 
-// A token found again is usually an extension of the very parent the stored one extends. Then
-// equal identity hashes prove the same partial match: the parents' shares are equal, and the share
-// of the last position, a bijection of the fact's ID and segment, tells the facts apart. Only
-// otherwise is the stored token loaded and its chain compared.
+// A token found again is usually an extension of the very parent the stored one extends, so the
+// stored token is loaded and its chain compared only otherwise.
 TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Hash) const {
-  const TIEToken* Parent = Token.Parent().Get();
-  const bool HasFact = Token.FactPtr() != nullptr;
   return FEntries.Find(Hash, [&](const TEntry* E) {
-    return (HasFact && E->HasFact && E->Parent == Parent) || SameChain(E->Token.Get(), &Token);
+    return SameExtension(E->Parent, E->HasFact, Token) || SameChain(E->Token.Get(), &Token);
   });
 }
 

@@ -148,7 +148,7 @@ class TTokenMemory {
     TEntry* KeyNext = nullptr;
     TGroup* Group = nullptr;  // the key group, nil when the key is unreadable
     // The token's parent: with the identity hash it tells the token's partial match without
-    // loading the token (see FindEntry).
+    // loading the token (SameExtension).
     const TIEToken* Parent = nullptr;
     uint32_t Pins = 0;
     bool Removed = false;
