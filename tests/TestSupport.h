@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "engine/core/IEConsts.h"
@@ -25,6 +26,12 @@ TEngine* WithoutInitialFact(TEngine* Engine) {
   Engine->Facts().Clear();
   Engine->SetFactIdCounter(0);
   return Engine;
+}
+
+// A whole-system text (GetExpertSystem) with its creation time masked, so that two texts made a
+// second apart compare equal.
+inline std::string WithoutCreationTime(const std::string& Text) {
+  return std::regex_replace(Text, std::regex("; Created: [^\r]*"), "; Created: <now>");
 }
 
 }  // namespace norvale::test

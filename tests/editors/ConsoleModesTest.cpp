@@ -2,6 +2,7 @@
 // dialog mode (a private copy assigned back on OK) and the components that run consoles and
 // editors.
 #include "ConsoleFixture.h"
+#include "TestSupport.h"
 
 namespace norvale::test {
 namespace {
@@ -220,7 +221,9 @@ TEST_F(ConsoleModesTest, ExecuteWithoutAnEngineFailsBeforeMakingAWindow) {
 
 TEST_F(ConsoleModesTest, DialogCancelDiscardsAndOkAssignsTheCopyBack) {
   Engine->Parse(R"((defrule r (a) => (say "fired")) (assert (a)))");
-  const std::string Before = Engine->GetExpertSystem();
+  // Compared without the creation time, which may move on by a second in between.
+  auto Text = [](TInferenceEngine* E) { return test::WithoutCreationTime(E->GetExpertSystem()); };
+  const std::string Before = Text(Engine);
   auto* C = NewObject<TConsoleDialog>(nullptr);
   C->SetWindowFactory(Factory());
   C->SetEngine(Engine);
@@ -235,19 +238,19 @@ TEST_F(ConsoleModesTest, DialogCancelDiscardsAndOkAssignsTheCopyBack) {
     EXPECT_EQ(Console.InputCursor(), "?");
     EXPECT_EQ(Console.ValidViews(), TValidViews{vvFacts});
     Console.SubmitText("(defrule added (b) => (say \"b\")) (assert (b)) (run)");
-    EXPECT_EQ(Engine->GetExpertSystem(), Before);  // the host is untouched meanwhile
-    Edited = Console.Engine()->GetExpertSystem();
+    EXPECT_EQ(Text(Engine), Before);  // the host is untouched meanwhile
+    Edited = Text(Console.Engine());
     return Result;
   };
   EXPECT_FALSE(C->Execute());
   EXPECT_EQ(C->ConsoleWindow(), nullptr);
-  EXPECT_EQ(Engine->GetExpertSystem(), Before);
+  EXPECT_EQ(Text(Engine), Before);
 
   Result = mrOk;
   EXPECT_TRUE(C->Execute());
   EXPECT_EQ(C->ConsoleWindow(), nullptr);
   EXPECT_NE(Edited, Before);
-  EXPECT_EQ(Engine->GetExpertSystem(), Edited);
+  EXPECT_EQ(Text(Engine), Edited);
   EXPECT_NE(Engine->Rules().Find("added"), nullptr);
   EXPECT_EQ(WindowsMade, 2);
   Free(C);

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,11 +26,6 @@ std::string WithoutRun(const std::string& Text) {
   const size_t At = Text.rfind("\n(reset)");
   EXPECT_NE(At, std::string::npos);
   return Text.substr(0, At + 1);
-}
-
-// The whole-system text without its creation time.
-std::string Masked(const std::string& Text) {
-  return std::regex_replace(Text, std::regex("; Created: [^\r]*"), "; Created: <now>");
 }
 
 // A file in the temporary folder, removed when the test ends.
@@ -86,7 +80,7 @@ class WholeSystemTest : public test::LanguageFixture {
 };
 
 TEST_F(WholeSystemTest, AFreshEngineHasTheHeaderTheSettingAndTheInitialFact) {
-  EXPECT_EQ(Masked(Engine->GetExpertSystem()),
+  EXPECT_EQ(test::WithoutCreationTime(Engine->GetExpertSystem()),
             "; *************************\r\n"
             "; Inference Engine v2.0000 Output\r\n"
             "; Created: <now>\r\n"
@@ -197,7 +191,8 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
     const std::string Text = First->GetExpertSystem();
     TInferenceEngine* Second = NewEngine();
     Second->SetExpertSystem(Text);
-    EXPECT_EQ(Masked(Second->GetExpertSystem()), Masked(First->GetExpertSystem()));
+    EXPECT_EQ(test::WithoutCreationTime(Second->GetExpertSystem()),
+              test::WithoutCreationTime(First->GetExpertSystem()));
     OtherConsole.clear();
     const std::vector<std::string> Fired = Firings(First);
     const std::string Output = OtherConsole;
@@ -210,7 +205,8 @@ TEST_F(WholeSystemTest, KnowledgeBasesReadBackToTheSameTextAndTheSameFirings) {
     OtherConsole.clear();
     Third->Assign(First);
     EXPECT_EQ(OtherConsole, "");
-    EXPECT_EQ(Masked(Third->GetExpertSystem()), Masked(First->GetExpertSystem()));
+    EXPECT_EQ(test::WithoutCreationTime(Third->GetExpertSystem()),
+              test::WithoutCreationTime(First->GetExpertSystem()));
     EXPECT_EQ(Firings(Third), Fired);
   }
 }
@@ -251,7 +247,8 @@ TEST_F(WholeSystemTest, AStreamedEngineComesBackWithItsKnowledge) {
   std::istringstream In(Out.str());
   TReader(In).ReadComponent(Copy);
   EXPECT_EQ(Copy->Strategy(), ssBreadthFirst);
-  EXPECT_EQ(Masked(Copy->GetExpertSystem()), Masked(Engine->GetExpertSystem()));
+  EXPECT_EQ(test::WithoutCreationTime(Copy->GetExpertSystem()),
+            test::WithoutCreationTime(Engine->GetExpertSystem()));
 }
 
 TEST_F(WholeSystemTest, ASyntaxErrorLeavesWhatWasReadBeforeItAndNoReset) {
