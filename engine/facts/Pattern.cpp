@@ -1,6 +1,7 @@
 #include "engine/facts/Pattern.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/ValueVector.h"
 #include "engine/functions/FunctionCall.h"
@@ -34,6 +35,8 @@ bool TIESlotTest::Matches(TFact* Right, const IReteToken& Left, TIEContext* Cont
   Context->SetFact(IFact(Right));
   return PerformTest(Context);
 }
+
+bool TIESlotTest::PrepareScan(const TIEToken&, TScanTest&) { return false; }
 
 bool TIESlotTest::Equals(const TIESlotTest* Test) const {
   return Test && typeid(*Test) == typeid(*this) && Test->FSlotTestType == FSlotTestType;
@@ -144,6 +147,35 @@ bool TIEPatternMatchTest::Matches(TFact* Right, const Ref<TIEToken>& Left, TIECo
       return (FSlotTestType == sttEquals) == Holds;
   }
   return TIESlotTest::Matches(Right, Left, Context);
+}
+
+bool TIEPatternMatchTest::PrepareScan(const TIEToken& Left, TScanTest& Scan) {
+  // A class derived from this one may match otherwise.
+  if (typeid(*this) != typeid(TIEPatternMatchTest)) return false;
+  const TFunctionCall* Call = FSlotValue ? ComparisonCall(*FSlotValue) : nullptr;
+  if (!Call) return false;
+  // An operand that Left does not give is read from each fact as Matches reads it; one that Left
+  // gives must be there, or Matches would take the context for every pair.
+  for (int I = 0; I < 2; ++I) {
+    const TIEValue& Argument = *Call->Arguments()[I];
+    Scan.Fixed[I] = nullptr;
+    Scan.Binding[I] = nullptr;
+    if (auto* Info = static_cast<const TBindingInfo*>(Argument.BindingInfoPayload())) {
+      if (Info->FactIndex() == Left.Count())
+        Scan.Binding[I] = Info;
+      else if (!(Scan.Fixed[I] = TIEContext::PeekBinding(*Info, nullptr, &Left)))
+        return false;
+    } else if (Argument.DType() == dtInteger || Argument.DType() == dtFloat) {
+      Scan.Fixed[I] = &Argument;
+    } else {
+      return false;
+    }
+  }
+  Scan.Kind = TScanTest::skNumbers;
+  Scan.Expect = FSlotTestType == sttEquals;
+  Scan.Function = Call->UserFunction().Get();
+  Scan.Test = this;
+  return true;
 }
 
 bool TIEPatternMatchTest::PerformTest(TIEContext* Context) {
@@ -271,6 +303,23 @@ bool TIEJoinTest::Compare(TFact* Right, const TIEToken* Token) const {
   if (!A || !B) return false;
   bool Same = A->Equals(B);
   return FSlotTestType == sttEquals ? Same : !Same;
+}
+
+bool TIEJoinTest::PrepareScan(const TIEToken& Left, TScanTest& Scan) {
+  if (typeid(*this) != typeid(TIEJoinTest)) return false;
+  // As Compare: without the position in Left, or without its value, the answer is fixed.
+  Scan.Kind = TScanTest::skConstant;
+  if (FTokenIndex < 0 || FTokenIndex >= Left.Count()) {
+    Scan.Expect = FJoinTestType == tstMultiSlot;
+    return true;
+  }
+  Scan.Fixed[0] = FLeft.Read(Left.Facts(FTokenIndex));
+  Scan.Expect = false;
+  if (!Scan.Fixed[0]) return true;
+  Scan.Kind = TScanTest::skSlots;
+  Scan.Expect = FSlotTestType == sttEquals;
+  Scan.Reader = &FRight;
+  return true;
 }
 
 bool TIEJoinTest::PerformTest(TIEContext* Context) {

@@ -15,6 +15,10 @@ class TIEPattern;
 class IReasoner;
 class TFunctionCall;
 class TIEToken;
+class TIEUserFunction;
+class TBindingInfo;
+struct TSlotReader;
+struct TScanTest;
 
 enum TSlotTestType { sttEquals, sttNotEquals };
 NORVALE_ENUM(TSlotTestType, "sttEquals", "sttNotEquals")
@@ -33,6 +37,9 @@ class TIESlotTest : public TPersistent {
   // The test on a pair of a join: Right is the fact being matched, Left the partial match. The
   // default runs PerformTest with them in Context (cleared again afterwards).
   virtual bool Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context);
+  // Prepares Scan to answer Matches for Left and any fact, reading what Left gives once; false
+  // when the test cannot be prepared (the default), and then Matches is asked for every pair.
+  virtual bool PrepareScan(const TIEToken& Left, TScanTest& Scan);
 
  protected:
   TSlotTestType FSlotTestType = sttEquals;
@@ -67,6 +74,8 @@ class TIEPatternMatchTest : public TIESlotTest {
   // A comparison of two plain numbers read straight from Right and Left is answered without the
   // context; anything else is PerformTest in Context.
   bool Matches(TFact* Right, const Ref<TIEToken>& Left, TIEContext* Context) override;
+  // Prepared when the test is such a comparison and what Left gives of it is there.
+  bool PrepareScan(const TIEToken& Left, TScanTest& Scan) override;
   // The test as a call: a call value itself (wrapped in `not` for "<>"), else (eq value Variable)
   // or (neq value Variable).
   Ref<TFunctionCall> ConvertToFunCall(IReasoner* Reasoner, const IIEValue& Variable) const;
@@ -123,6 +132,7 @@ class TIEJoinTest : public TIESlotTest {
   }
   // The comparison itself, between the context's current fact and the token's fact.
   bool Compare(TFact* Right, const TIEToken* Token) const;
+  bool PrepareScan(const TIEToken& Left, TScanTest& Scan) override;
   std::string GetToString() const override;
 
  private:
@@ -135,6 +145,26 @@ class TIEJoinTest : public TIESlotTest {
   int FLeftSubIndex = NoSubIndex;
   int FTokenIndex = 0;
   TJoinTestType FJoinTestType = tstSlot;
+};
+
+// A join test prepared for one partial match that is tried against many facts: what the partial
+// match gives is read once, before the first fact (TIESlotTest::PrepareScan). Only pure tests are
+// prepared, so nothing a scan runs changes what was read.
+struct TScanTest {
+  enum TKind : uint8_t {
+    skConstant,  // the same answer for every fact: Expect
+    skNumbers,   // Function's numeric comparison of two operands; Expect when it holds
+    skSlots      // Fixed[0] equals the slot Reader reads of the fact; Expect when it does
+  };
+  TKind Kind = skConstant;
+  bool Expect = true;
+  const TIEUserFunction* Function = nullptr;
+  // An operand read already, or nil and the binding that reads it from the fact being matched.
+  const TIEValue* Fixed[2] = {nullptr, nullptr};
+  const TBindingInfo* Binding[2] = {nullptr, nullptr};
+  const TSlotReader* Reader = nullptr;
+  // Asked for a pair whose operands are not two numbers.
+  TIESlotTest* Test = nullptr;
 };
 
 // What a pattern needs of the rule that owns it (TRule implements it).

@@ -552,6 +552,64 @@ IReteToken TJoinNode::Extend(const IReteToken& Left, const IFact& Fact, float St
   return T;
 }
 
+namespace {
+
+// The unkeyed tests of a join prepared for one partial match, to be tried against the facts of
+// the right memory in turn.
+class TPreparedScan {
+ public:
+  TPreparedScan() noexcept {}
+
+  // False when a test cannot be prepared, or there are more than the scan holds.
+  bool Prepare(const std::vector<std::unique_ptr<TIESlotTest>>& Tests, size_t First,
+               const TIEToken& Left) {
+    if (Tests.size() - First > Capacity) return false;
+    for (size_t I = First; I < Tests.size(); ++I)
+      if (!Tests[I]->PrepareScan(Left, *new (&FTests[FCount++]) TScanTest)) return false;
+    return true;
+  }
+  // What the tests' Matches would answer for Right and the prepared partial match.
+  bool Run(TFact* Right, const IReteToken& Left, TIEContext* Context) const {
+    for (size_t I = 0; I < FCount; ++I)
+      if (!RunOne(FTests[I], Right, Left, Context)) return false;
+    return true;
+  }
+
+ private:
+  static bool RunOne(const TScanTest& S, TFact* Right, const IReteToken& Left,
+                     TIEContext* Context) {
+    switch (S.Kind) {
+      case TScanTest::skConstant:
+        return S.Expect;
+      case TScanTest::skSlots: {
+        const TIEValue* B = S.Reader->Read(Right);
+        return B && S.Fixed[0]->Equals(B) == S.Expect;
+      }
+      case TScanTest::skNumbers: {
+        const TIEValue* A =
+            S.Fixed[0] ? S.Fixed[0] : TIEContext::PeekBinding(*S.Binding[0], Right, Left.Get());
+        const TIEValue* B = !A ? nullptr
+                            : S.Fixed[1]
+                                ? S.Fixed[1]
+                                : TIEContext::PeekBinding(*S.Binding[1], Right, Left.Get());
+        bool Holds;
+        if (B && S.Function->CompareNumbers(*A, *B, Holds)) return Holds == S.Expect;
+        return S.Test->Matches(Right, Left, Context);
+      }
+    }
+    return false;
+  }
+
+  static constexpr size_t Capacity = 4;
+  size_t FCount = 0;
+  // Filled by Prepare, up to FCount; left unmade until then.
+  union {
+    TScanTest FTests[Capacity];
+  };
+};
+
+}  // namespace
+
 // The stored left tokens that may pair with a right token, and the test of each pair.
 template <class F>
 void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit) {
@@ -579,8 +637,13 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
     return;
   }
   IReteToken LeftRef(const_cast<TIEToken*>(&Left));
+  // The partial match stays the same for the whole scan: what the tests read of it is read once.
+  TPreparedScan Scan;
+  const bool Prepared = Scan.Prepare(FTests, FKeyTests, Left);
   auto Try = [&](TIEToken& R) -> bool {
-    if (!RunTests(R.FactPtr(), LeftRef, FKeyTests)) return true;
+    if (Prepared ? !Scan.Run(R.FactPtr(), LeftRef, FContext.get())
+                 : !RunTests(R.FactPtr(), LeftRef, FKeyTests))
+      return true;
     return Visit(R);
   };
   if (FKeyTests > 0) {
