@@ -630,7 +630,7 @@ void TJoinNode::ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&&
   }
 }
 
-template <class F>
+template <bool Counting, class F>
 void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&& Visit) {
   if (FPrefix) {
     FRight->ForEachWithPrefix(Left, [&](TIEToken& R) { return Visit(R); });
@@ -646,7 +646,13 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
       return true;
     return Visit(R);
   };
-  if (FKeyTests > 0) {
+  // Prepared tests are pure: with a visit that only counts, nothing in the walk changes the memory.
+  if (Counting && Prepared) {
+    if (FKeyTests > 0)
+      FRight->ForEachWithKey<false>(Key, Try);
+    else
+      FRight->ForEach<false>(Try);
+  } else if (FKeyTests > 0) {
     FRight->ForEachWithKey(Key, Try);
   } else {
     FRight->ForEach(Try);
@@ -687,7 +693,7 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
   }
   int Blocking = 0;
   if (Added) {
-    ForRightPartners(*T, Key, [&](TIEToken&) -> bool {
+    ForRightPartners<true>(*T, Key, [&](TIEToken&) -> bool {
       ++Blocking;
       return true;
     });

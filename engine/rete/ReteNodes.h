@@ -259,7 +259,9 @@ class TJoinNode : public TTestNode {
   void AskForBackChain(const IReteToken& Token);
   template <class F>
   void ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit);
-  template <class F>
+  // Visit(TIEToken&) for each right partner of Left, false to stop. Counting: Visit only counts,
+  // so that a walk whose tests change nothing need not guard the memory's entries.
+  template <bool Counting = false, class F>
   void ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&& Visit);
   IReteToken Extend(const IReteToken& Left, const IFact& Fact, float Strength, TTokenAction Tag);
 

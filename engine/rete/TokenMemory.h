@@ -114,13 +114,14 @@ class TTokenMemory {
   void Prefetch(const TIEToken& Token, const TTokenKey& Key) const;
   void PrefetchKey(const TTokenKey& Key) const;
 
-  // Fn(TIEToken&) for every stored token.
-  template <class F>
+  // Fn(TIEToken&) for every stored token. Pinned false is for a callback that changes nothing
+  // and runs nothing that may change the memory: the walk then writes nothing to its entries.
+  template <bool Pinned = true, class F>
   void ForEach(F&& Fn);
   // Fn(TIEToken&) for the stored tokens whose key Equals Key part by part (type and value), for a
   // tkkSlot memory; nothing for an empty Key, one with another number of parts, or another kind.
-  // Tokens whose key could not be read are never visited here.
-  template <class F>
+  // Tokens whose key could not be read are never visited here. Pinned as for ForEach.
+  template <bool Pinned = true, class F>
   void ForEachWithKey(const TTokenKey& Key, F&& Fn);
   // The same for a one-part key.
   template <class F>
@@ -192,6 +193,9 @@ class TTokenMemory {
 
   template <bool ByKey, class F>
   void Visit(TEntry* First, TEntry* Last, F& Fn);
+  // Visit for a callback that changes nothing: no pins.
+  template <bool ByKey, class F>
+  static void VisitUnpinned(TEntry* First, TEntry* Last, F& Fn);
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
@@ -256,15 +260,32 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
   }
 }
 
-template <class F>
-void TTokenMemory::ForEach(F&& Fn) {
-  Visit<false>(FHead, FTail, Fn);
+template <bool ByKey, class F>
+void TTokenMemory::VisitUnpinned(TEntry* First, TEntry* Last, F& Fn) {
+  if (!First) return;
+  for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
+    if (!E->Removed && !Fn(*E->Token)) return;
+    if (E == Last) return;
+  }
 }
 
-template <class F>
+template <bool Pinned, class F>
+void TTokenMemory::ForEach(F&& Fn) {
+  if constexpr (Pinned)
+    Visit<false>(FHead, FTail, Fn);
+  else
+    VisitUnpinned<false>(FHead, FTail, Fn);
+}
+
+template <bool Pinned, class F>
 void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
   if (FKind != tkkSlot || Key.Count != FParts) return;
-  if (TGroup* G = FindKeyGroup(Key)) Visit<true>(G->Head, G->Tail, Fn);
+  TGroup* G = FindKeyGroup(Key);
+  if (!G) return;
+  if constexpr (Pinned)
+    Visit<true>(G->Head, G->Tail, Fn);
+  else
+    VisitUnpinned<true>(G->Head, G->Tail, Fn);
 }
 
 template <class F>
