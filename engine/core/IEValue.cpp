@@ -3,6 +3,9 @@
 #include <cmath>
 #include <new>
 #include <limits>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "engine/core/BindingInfo.h"
 #include "engine/core/ValueVector.h"
@@ -63,12 +66,66 @@ int32_t CalculateHash(std::string_view Text) {
   return CalculateHash(Text, static_cast<int>(Text.size() / 8));
 }
 
+// --- shared texts ---------------------------------------------------------------------------
+
+namespace {
+
+// The table of shared texts, by text (the key views the record's own text). It is never freed:
+// values may outlive every other static object.
+struct TSharedTextTable {
+  std::mutex Lock;
+  std::unordered_map<std::string_view, void*> Records;
+};
+
+TSharedTextTable& SharedTexts() {
+  static TSharedTextTable* Table = new TSharedTextTable;
+  return *Table;
+}
+
+}  // namespace
+
+TSharedText::TSharedText(std::string_view Text) {
+  if (Text.empty()) return;
+  TSharedTextTable& Table = SharedTexts();
+  std::lock_guard<std::mutex> Guard(Table.Lock);
+  auto It = Table.Records.find(Text);
+  if (It != Table.Records.end()) {
+    FRecord = static_cast<TRecord*>(It->second);
+    // Under the lock: a record whose count fell to 0 is dropped only under the lock as well.
+    FRecord->Refs.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  auto* Record = new TRecord{std::string(Text), CalculateHash(Text), {1}};
+  Table.Records.emplace(Record->Text, Record);
+  FRecord = Record;
+}
+
+void TSharedText::Drop(TRecord* Record) noexcept {
+  // Above 1 the count falls without the lock; the step from 1 to 0 is taken under the lock, where
+  // no new holder can find the record meanwhile.
+  int32_t Refs = Record->Refs.load(std::memory_order_relaxed);
+  while (Refs > 1)
+    if (Record->Refs.compare_exchange_weak(Refs, Refs - 1, std::memory_order_acq_rel)) return;
+  TSharedTextTable& Table = SharedTexts();
+  {
+    std::lock_guard<std::mutex> Guard(Table.Lock);
+    if (Record->Refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    Table.Records.erase(Record->Text);
+  }
+  delete Record;
+}
+
+const std::string& TSharedText::EmptyText() noexcept {
+  static const std::string* Empty = new std::string;
+  return *Empty;
+}
+
 // --- construction ---------------------------------------------------------------------------
 
 TIEValue::TIEValue(std::string Text, TIEType Type) {
   if (!IEStringTypes.Contains(Type)) throw EIEException(SInvalidValueType);
   FType = Type;
-  FText = std::move(Text);
+  FText = TSharedText(Text);
 }
 
 TIEValue::TIEValue(int32_t Value, TIEType Type) {
@@ -274,9 +331,9 @@ int32_t TIEValue::AsIntegerSlow() const {
     case dtAtom:
     case dtString: {
       int32_t I;
-      if (TryStrToInt(FText, I)) return I;
+      if (TryStrToInt(FText.Str(), I)) return I;
       double D;
-      if (TryStrToFloat(FText, D) && std::trunc(D) >= std::numeric_limits<int32_t>::min() &&
+      if (TryStrToFloat(FText.Str(), D) && std::trunc(D) >= std::numeric_limits<int32_t>::min() &&
           std::trunc(D) <= std::numeric_limits<int32_t>::max())
         return static_cast<int32_t>(std::trunc(D));
       break;
@@ -304,7 +361,7 @@ double TIEValue::AsNumericSlow() const {
     case dtString: {
       if (this == FCNil.Get()) return 0;
       double D;
-      if (TryStrToFloat(FText, D)) return D;
+      if (TryStrToFloat(FText.Str(), D)) return D;
       break;
     }
     case dtInteger:
@@ -392,14 +449,14 @@ void TIEValue::Changed() {
 void TIEValue::SetText(TIEType Type, const std::string& Value) {
   Changing();
   FType = Type;
-  FText = Value;
+  FText = TSharedText(Value);
   Changed();
 }
 
 void TIEValue::SetInt(TIEType Type, int32_t Value) {
   Changing();
   FType = Type;
-  FText.clear();
+  FText.Clear();
   FInteger = Value;
   Changed();
 }
@@ -413,7 +470,7 @@ void TIEValue::SetRef(TIEType Type, TInterfacedPersistent* Value) {
     throw;
   }
   FType = Type;
-  FText.clear();
+  FText.Clear();
   FRef = Value;
   Changed();
 }
@@ -421,7 +478,7 @@ void TIEValue::SetRef(TIEType Type, TInterfacedPersistent* Value) {
 void TIEValue::SetAsFloat(double Value) {
   Changing();
   FType = dtFloat;
-  FText.clear();
+  FText.Clear();
   FFloat = Value;
   Changed();
 }
@@ -437,7 +494,7 @@ void TIEValue::SetAsFuzzy(const IFuzzySet& Value) { SetRef(dtFuzzy, Value.Get())
 void TIEValue::SetAsObject(TObject* Value) {
   Changing();
   FType = dtObject;
-  FText.clear();
+  FText.Clear();
   SetObjectField(Value);
   Changed();
 }
@@ -445,7 +502,7 @@ void TIEValue::SetAsObject(TObject* Value) {
 void TIEValue::SetAsOwnedObject(TObject* Value) {
   Changing();
   FType = dtObject;
-  FText.clear();
+  FText.Clear();
   SetObjectField(Value);
   if (Value) {
     FOwned = true;
@@ -460,7 +517,7 @@ void TIEValue::SetAsOwnedObject(TObject* Value) {
 void TIEValue::SetAsClass(const TClassInfo* Value) {
   Changing();
   FType = dtClass;
-  FText.clear();
+  FText.Clear();
   FClass = Value;
   Changed();
 }
@@ -468,7 +525,7 @@ void TIEValue::SetAsClass(const TClassInfo* Value) {
 void TIEValue::SetAsExternalAddress(void* Value) {
   Changing();
   FType = dtExternalAddress;
-  FText.clear();
+  FText.Clear();
   FAddress = Value;
   Changed();
 }
@@ -476,7 +533,7 @@ void TIEValue::SetAsExternalAddress(void* Value) {
 void TIEValue::Reset() {
   Changing();
   FType = dtNone;
-  FText.clear();
+  FText.Clear();
   FInteger = 0;
 }
 
@@ -500,7 +557,7 @@ void TIEValue::OwnedComponentFreed(TComponent* Component) {
   FOwned = false;
   SetObjectField(nullptr);
   FType = dtNone;
-  FText.clear();
+  FText.Clear();
 }
 
 void TIEValueNexus::Notification(TComponent* Component, TOperation Operation) {
@@ -633,22 +690,22 @@ void TIEValue::AssignTo(const IIEValue& Target) const {
       T.Reset();
       break;
     case dtAtom:
-      T.SetAsAtom(FText);
+      T.SetAsAtom(FText.Str());
       break;
     case dtString:
-      T.SetAsString(FText);
+      T.SetAsString(FText.Str());
       break;
     case dtVariable:
-      T.SetAsVariable(FText);
+      T.SetAsVariable(FText.Str());
       break;
     case dtMultiVariable:
-      T.SetAsMultiVariable(FText);
+      T.SetAsMultiVariable(FText.Str());
       break;
     case dtSlot:
-      T.SetAsSlot(FText);
+      T.SetAsSlot(FText.Str());
       break;
     case dtMultiSlot:
-      T.SetAsMultiSlot(FText);
+      T.SetAsMultiSlot(FText.Str());
       break;
     case dtInteger:
       T.SetAsInteger(FInteger);
@@ -773,7 +830,7 @@ bool TIEValue::EqualsStar(const TIEValue* Value) const {
     case dtClass:
       return Equals(Value);
     default:
-      return Value->AsString() == FText;
+      return Value->AsString() == FText.Str();
   }
 }
 
@@ -801,7 +858,7 @@ int32_t TIEValue::GetHashCode() const {
     case dtClass:
       return PointerHash(FClass);
     default:
-      return CalculateHash(FText);
+      return FText.Hash();
   }
 }
 
@@ -828,15 +885,15 @@ std::string TIEValue::GetToString() const {
     case dtAtom:
     case dtSlot:
     case dtMultiSlot:
-      return FText;
+      return FText.Str();
     case dtString:
-      return QuoteString(FText);
+      return QuoteString(FText.Str());
     case dtInteger:
       return std::to_string(FInteger);
     case dtVariable:
-      return "?" + FText;
+      return "?" + FText.Str();
     case dtMultiVariable:
-      return "$?" + FText;
+      return "$?" + FText.Str();
     case dtFactId:
       return "<Fact-" + std::to_string(FInteger) + ">";
     case dtFloat:

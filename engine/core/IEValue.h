@@ -1,10 +1,13 @@
 // The value model: every datum the engine stores, matches, passes to functions or prints.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/Cloneable.h"
 #include "engine/core/IEConsts.h"
@@ -26,6 +29,48 @@ using IFact = Ref<TFact>;
 using IFunCall = Ref<TFunctionCall>;
 
 class TIEValueNexus;
+
+// A text shared by every value that holds it: there is one record per distinct text in a table
+// that all threads share, so equal texts are one record, compare by address and are hashed once.
+// The empty text is no record. Counting is atomic; a record leaves the table with its last holder.
+class TSharedText {
+ public:
+  TSharedText() noexcept = default;
+  explicit TSharedText(std::string_view Text);
+  TSharedText(const TSharedText& Other) noexcept : FRecord(Other.FRecord) {
+    if (FRecord) FRecord->Refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  TSharedText(TSharedText&& Other) noexcept : FRecord(Other.FRecord) { Other.FRecord = nullptr; }
+  TSharedText& operator=(const TSharedText& Other) noexcept {
+    TSharedText Copy(Other);
+    std::swap(FRecord, Copy.FRecord);
+    return *this;
+  }
+  TSharedText& operator=(TSharedText&& Other) noexcept {
+    std::swap(FRecord, Other.FRecord);
+    return *this;
+  }
+  ~TSharedText() {
+    if (FRecord) Drop(FRecord);
+  }
+  void Clear() noexcept {
+    if (FRecord) Drop(std::exchange(FRecord, nullptr));
+  }
+  const std::string& Str() const noexcept { return FRecord ? FRecord->Text : EmptyText(); }
+  // CalculateHash of the text.
+  int32_t Hash() const noexcept { return FRecord ? FRecord->Hash : 0; }
+  bool operator==(const TSharedText& Other) const noexcept { return FRecord == Other.FRecord; }
+
+ private:
+  struct TRecord {
+    std::string Text;
+    int32_t Hash;
+    std::atomic<int32_t> Refs;
+  };
+  static void Drop(TRecord* Record) noexcept;
+  static const std::string& EmptyText() noexcept;
+  TRecord* FRecord = nullptr;
+};
 
 // A typed value: a type tag and one payload (a text, a 32-bit integer, a double, a counted
 // reference to a fact, call, list, singletons vector or fuzzy set, an object or class reference,
@@ -59,9 +104,11 @@ class TIEValue : public TCloneable {
 
   // --- getters (EIEException "Not a %s type.  Value (%s) is a %s type" on a type they do not
   // accept) --------------------------------------------------------------------------------------
-  std::string AsString() const { return IEStringTypes.Contains(FType) ? FText : AsStringSlow(); }
+  std::string AsString() const {
+    return IEStringTypes.Contains(FType) ? FText.Str() : AsStringSlow();
+  }
   // The text of a text value without a copy (empty for other types).
-  const std::string& Text() const noexcept { return FText; }
+  const std::string& Text() const noexcept { return FText.Str(); }
   std::string AsAtom() const { return AsString(); }
   std::string AsVariable() const { return AsString(); }
   std::string AsMultiVariable() const { return AsString(); }
@@ -189,7 +236,7 @@ class TIEValue : public TCloneable {
   // For dtObject: FObject is a binding info (decided once, when the object is set, so that
   // resolving, which happens for every variable reference of a rule, casts nothing).
   bool FBindingInfo = false;
-  std::string FText;
+  TSharedText FText;
   union {
     int32_t FInteger;
     double FFloat;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "TestSupport.h"
 
 #include "engine/core/BindingInfo.h"
@@ -125,6 +130,40 @@ TEST(Value, EqualValuesHashAlike) {
   IIEValue L2 = NewList(ListOf({NewAtom("b"), NewAtom("a")}));
   EXPECT_EQ(L1->GetHashCode(), L2->GetHashCode());
   EXPECT_EQ(NewList()->GetHashCode(), 0);
+}
+
+// Values with equal texts share the text: changing one value must leave the others' text as it
+// was, and values made, copied and dropped on several threads at once must keep their texts whole
+// (each thread keeps reaching the moment where a text's last holder lets go while another thread
+// makes a value with that text).
+TEST(Value, SharedTextsOutliveTheirOtherHoldersAcrossThreads) {
+  IIEValue A = NewAtom("shared");
+  IIEValue B = A->Clone();
+  A->SetAsAtom("other");
+  EXPECT_EQ(B->Text(), "shared");
+  EXPECT_TRUE(A->Equals(NewAtom("other")));
+  EXPECT_FALSE(A->Equals(B));
+  A = nullptr;
+  EXPECT_TRUE(B->Equals(NewAtom("shared")));
+  EXPECT_TRUE(NewAtom("")->Equals(NewAtom("")));
+  EXPECT_EQ(NewString("")->ToString(), "\"\"");
+
+  std::atomic<int> Wrong{0};
+  std::vector<std::thread> Workers;
+  for (int W = 0; W < 4; ++W)
+    Workers.emplace_back([&Wrong, W] {
+      for (int I = 0; I < 20000; ++I) {
+        const std::string Text = "t" + std::to_string((I * 7 + W) % 61);
+        IIEValue V = NewAtom(Text);
+        IIEValue Copy = V->Clone();
+        V = nullptr;
+        if (Copy->Text() != Text || !Copy->Equals(NewAtom(Text)) ||
+            Copy->GetHashCode() != CalculateHash(Text))
+          ++Wrong;
+      }
+    });
+  for (std::thread& T : Workers) T.join();
+  EXPECT_EQ(Wrong.load(), 0);
 }
 
 TEST(StringHash, SamplesLongTexts) {
