@@ -191,14 +191,17 @@ void TFact::AssignValues(const IFact& Fact) {
   FValues = std::move(Values);
 }
 
-void TFact::CopyFrom(const TFact& Source) {
+void TFact::CopyFrom(const TFact& Source, bool ShareLists) {
   if (&Source == this) return;
   FTemplate = Source.FTemplate;
   FValues.assign(Source.FValues.size(), nullptr);
-  for (size_t I = 0; I < FValues.size(); ++I)
-    if (Source.FValues[I])
-      FValues[I] = IsValueConstant(Source.FValues[I]) ? Source.FValues[I]
-                                                      : NewRef<TIEValue>(Source.FValues[I]);
+  for (size_t I = 0; I < FValues.size(); ++I) {
+    const IIEValue& V = Source.FValues[I];
+    if (!V) continue;
+    const bool Shared = IsValueConstant(V) || (ShareLists && V->DType() == dtList && V->ListPtr() &&
+                                               FTemplate && FTemplate->SlotAt(static_cast<int>(I)));
+    FValues[I] = Shared ? V : NewRef<TIEValue>(V);
+  }
   FID = Source.FID;
   FTag = Source.FTag;
 }
@@ -238,6 +241,12 @@ void TFact::Assign(TPersistent* Source) {
 IFact TFact::Clone() const {
   IFact R = NewRef<TFact>(FTemplate);
   R->CopyFrom(*this);
+  return R;
+}
+
+IFact TFact::CloneSharingLists() const {
+  IFact R = NewRef<TFact>(FTemplate);
+  R->CopyFrom(*this, true);
   return R;
 }
 

@@ -51,6 +51,9 @@ class TFact : public TCloneable {
   void ClearValues() noexcept { FValues.clear(); }
 
   IFact Clone() const;
+  // Clone, but a list value (one with a list) at a slot position is this fact's own value, not a
+  // copy: for a caller that replaces each such value at once (TIEContext::ResolvedCopy).
+  IFact CloneSharingLists() const;
   ICloneable CloneObject() const override { return Clone(); }
   void Assign(TPersistent* Source) override;
   void AssignFrom(const TCloneable* Source) override;
@@ -64,7 +67,7 @@ class TFact : public TCloneable {
   std::string ToString() const { return GetToString(); }
 
  private:
-  void CopyFrom(const TFact& Source);
+  void CopyFrom(const TFact& Source, bool ShareLists = false);
   // ValueAt for a position that holds no value yet.
   const IIEValue& DefaultValueAt(int Index);
   IIEValue& Entry(int Index);

@@ -145,8 +145,7 @@ void TAssertFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValu
   TInferenceEngine& Engine = EngineOf(Context);
   int Id = -1;
   for (int I = 0; I < FunCall->GetArgumentCount(); ++I) {
-    IFact Fact = Argument(FunCall, I, Context)->AsFact()->Clone();
-    Context->Resolve(Fact);
+    IFact Fact = Context->ResolvedCopy(Argument(FunCall, I, Context)->AsFact());
     Id = Engine.Assert(Fact, false);
   }
   Result = Id >= 0 ? NewFactId(Id) : FCFalse;

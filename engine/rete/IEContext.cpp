@@ -260,7 +260,18 @@ const TIEValue* TIEContext::PeekAnyBinding(const TBindingInfo& Info, TFact* Curr
   return Field ? Field->Get() : nullptr;
 }
 
-IFact TIEContext::Resolve(const IFact& Fact) {
+IFact TIEContext::Resolve(const IFact& Fact) { return ResolveSlots(Fact, nullptr); }
+
+IFact TIEContext::ResolvedCopy(const IFact& Source) {
+  TFactTemplate* Template = Source ? Source->TemplatePtr() : nullptr;
+  // Only a plain fact of a template that is not fuzzy is resolved as below, where every list
+  // value is replaced.
+  if (!Template || Template->IsFuzzy() || typeid(*Source) != typeid(TFact))
+    return Resolve(Source ? Source->Clone() : Source);
+  return ResolveSlots(Source->CloneSharingLists(), Source.Get());
+}
+
+IFact TIEContext::ResolveSlots(const IFact& Fact, const TFact* Source) {
   if (!Fact || !Fact->TemplatePtr()) return Fact;
   TFactTemplate* Template = Fact->TemplatePtr();
   const bool Fuzzy = Template->IsFuzzy();
@@ -277,14 +288,17 @@ IFact TIEContext::Resolve(const IFact& Fact) {
     if (!Value) continue;
     IIEValue Result = Value->Resolve(this);
     // A new list value: the old one may be shared (a binding's value, a pattern constant).
-    if (!Fuzzy && Result && Result->DType() == dtList && Result->ListPtr())
-      Result = NewList(ExpandList(*Result->ListPtr()));
+    if (!Fuzzy && Result && Result->DType() == dtList && Result->ListPtr()) {
+      // A list still shared with Source stands for the copy Clone would have made of it.
+      const bool Shared = Source && Value == Source->StoredValueAt(Index);
+      Result = NewList(ExpandList(*Result->ListPtr(), Shared));
+    }
     if (Result != Value) Fact->SetValue(Slot->Name(), Result);
   }
   return Fact;
 }
 
-IValueVector TIEContext::ExpandList(const TValueVector& List) {
+IValueVector TIEContext::ExpandList(const TValueVector& List, bool CopyOwn) {
   IValueVector R = NewRef<TValueVector>();
   R->Reserve(List.Count());
   for (const IIEValue& Item : List.Values()) {
@@ -292,7 +306,7 @@ IValueVector TIEContext::ExpandList(const TValueVector& List) {
     if (Value && Value->DType() == dtList && Value->ListPtr())
       R->Append(*ExpandList(*Value->ListPtr()));
     else
-      R->Add(Value);
+      R->Add(CopyOwn && Value && Value == Item ? Item->Clone() : Value);
   }
   return R;
 }

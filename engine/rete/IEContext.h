@@ -118,8 +118,12 @@ class TIEContext : public TPersistent {
   // Makes a parsed fact concrete in place: slot values are resolved (variables read, calls run),
   // lists expanded; returns the same fact.
   IFact Resolve(const IFact& Fact);
-  // A new list of the resolved elements, nested lists spliced in.
-  IValueVector ExpandList(const TValueVector& List);
+  // Resolve of a Clone of Source, without the copies of its lists that Resolve would replace at
+  // once.
+  IFact ResolvedCopy(const IFact& Source);
+  // A new list of the resolved elements, nested lists spliced in. CopyOwn: an element that
+  // resolves to itself is taken as a copy (the list stands for a copy of itself).
+  IValueVector ExpandList(const TValueVector& List, bool CopyOwn = false);
   // A new list of all non-list elements, depth first; nothing resolved.
   static IValueVector FlattenList(const TValueVector& List);
   // The value a binding reference denotes in the current token and fact: the fact at
@@ -159,6 +163,9 @@ class TIEContext : public TPersistent {
   // PeekBinding for every case.
   static const TIEValue* PeekAnyBinding(const TBindingInfo& Info, TFact* Current,
                                         const TIEToken* Token) noexcept;
+
+  // Resolve; Source, when given, is the fact Fact was copied from with CloneSharingLists.
+  IFact ResolveSlots(const IFact& Fact, const TFact* Source);
 
   bool FReturnFlag = false;
   IIEValue FReturnValue;

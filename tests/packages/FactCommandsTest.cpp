@@ -161,6 +161,23 @@ TEST_F(FactCommandsTest, AssertMakesEachFactConcreteInTheCallingContext) {
                                       "f-5 (point (x 1) (y 2))", "f-6 (seen 1 )"}));
 }
 
+// Each assert gives the fact values of its own: a host changing an item of one asserted fact's
+// list changes neither the call's constants nor another fact the call asserts.
+TEST_F(FactCommandsTest, AssertedFactsOwnTheirListItems) {
+  Engine->Parse("(deffunction put (?v) (assert (item one \"two\" 3 ?v)))(put 4)", true);
+  IFact First = Engine->FactList().back();
+  const IIEValue& Items = First->GetValue(SDefaultSlotName);
+  ASSERT_EQ(Items->ListPtr()->Count(), 4);
+  Items->ListPtr()->Get(0)->SetAsAtom("changed");
+  Items->ListPtr()->Get(2)->SetAsInteger(30);
+  Engine->Parse("(put 5)", true);
+  IFact Second = Engine->FactList().back();
+  EXPECT_EQ(First->GetToString(), "(item changed \"two\" 30 4 )");
+  EXPECT_EQ(Second->GetToString(), "(item one \"two\" 3 5 )");
+  EXPECT_NE(Items->ListPtr()->Get(1).Get(),
+            Second->GetValue(SDefaultSlotName)->ListPtr()->Get(1).Get());
+}
+
 TEST_F(FactCommandsTest, RetractTakesIndexesOrEverything) {
   Engine->Parse("(assert (a) (b) (c) (d))", true);
   EXPECT_EQ(Eval("(retract 1 3 99)"), "TRUE");
