@@ -660,12 +660,16 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
 }
 
 void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added) {
+  if (!FNegated) {
+    ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
+      CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
+    });
+    return;
+  }
   const IFact& Null = NullFactOf(FRete);
   ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
     TIEToken& L = *LeftRef;
-    if (!FNegated) {
-      CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
-    } else if (Added) {
+    if (Added) {
       // A new blocking fact: withdraw what the partial match produced while it was free.
       if (L.NegatedCount() == 0) CallChildren(Extend(LeftRef, Null, R->Strength(), taRemove));
       L.SetNegatedCount(L.NegatedCount() + 1);
@@ -679,7 +683,6 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
 
 void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added,
                                TIEToken* Stored, const TTokenSink& Sink, bool Counting) {
-  const IFact& Null = NullFactOf(FRete);
   // What the join passes on extends the stored token, so that every extension of one partial
   // match has the same parent: the memories below tell them by it without loading them.
   const IReteToken Base(Stored ? Stored : T.Get());
@@ -702,7 +705,7 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
     Blocking = Stored ? Stored->NegatedCount() : 1;  // the count the stored copy carried
   }
   if (Blocking == 0) {
-    Sink(Extend(Base, Null, T->Strength(), T->Tag()));
+    Sink(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
     if (Counting) ++FMatchCount;
   }
 }
