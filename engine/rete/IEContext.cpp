@@ -279,9 +279,22 @@ IFact TIEContext::ResolveSlots(const IFact& Fact, const TFact* Source) {
     GFuzzyFactResolver(*this, *Fact);
     return Fact;
   }
-  // A copy: setting a slot must not disturb the iteration should the template change.
-  const std::vector<int> Positions = Template->SortedSlots();
-  for (int Index : Positions) {
+  // A copy: setting a slot must not disturb the iteration should the template change. Most
+  // templates have a few slots, which are copied without a heap block.
+  const std::vector<int>& Sorted = Template->SortedSlots();
+  constexpr size_t Few = 16;
+  int FewPositions[Few];
+  std::vector<int> ManyPositions;
+  const int* Positions = FewPositions;
+  const size_t Count = Sorted.size();
+  if (Count <= Few) {
+    std::copy(Sorted.begin(), Sorted.end(), FewPositions);
+  } else {
+    ManyPositions = Sorted;
+    Positions = ManyPositions.data();
+  }
+  for (size_t I = 0; I < Count; ++I) {
+    const int Index = Positions[I];
     TFactSlot* Slot = Template->SlotAt(Index);
     if (!Slot) continue;
     IIEValue Value = Fact->ValueAt(Index);
