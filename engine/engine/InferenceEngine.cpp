@@ -311,8 +311,8 @@ void TInferenceEngine::RetractFact(int Index) {
   FNetwork->ProcessToken(NewRef<TIEToken>(taRemove, Fact));
   if (FWatch.Contains(cwFact) && HasConsoleOutput())
     PrintOut("", " <== " + Fact->GetToIDString() + NewLineString);
-  int At = IndexOfFact(Fact.Get());
-  if (At >= 0) FFacts->Unstore(At);
+  // From the fact's own slot: the facts before it may have changed meanwhile.
+  FFacts->UnstoreFact(*Fact);
   ProcessPendingFacts();
 }
 

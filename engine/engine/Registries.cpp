@@ -238,8 +238,17 @@ void TFacts::Store(int Index, const IFact& Fact, int32_t Key) {
   FHighestID = std::max(FHighestID, Fact->ID());
 }
 
-void TFacts::Unstore(int Index) {
-  const int Slot = SlotAt(Index);
+void TFacts::Unstore(int Index) { UnstoreSlot(SlotAt(Index)); }
+
+bool TFacts::UnstoreFact(const TFact& Fact) {
+  const int Slot = Fact.FBaseSlot;
+  if (Slot < 0 || Slot >= static_cast<int>(FSlots.size()) || FSlots[Slot].Get() != &Fact)
+    return false;
+  UnstoreSlot(Slot);
+  return true;
+}
+
+void TFacts::UnstoreSlot(int Slot) {
   TFact* F = FSlots[Slot].Get();
   // Under the key it was stored with, even when a value changed in place since.
   FByKey.Erase(IndexHash(F->FBaseKey), F);

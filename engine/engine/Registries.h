@@ -92,6 +92,10 @@ class TFacts : public TPersistent {
   void PrefetchKey(const TFact& Fact) const;
   void Store(int Index, const IFact& Fact, int32_t Key);
   void Unstore(int Index);
+  // Unstore of Fact from its own slot, without looking for its position; false when the fact is
+  // not stored (any more).
+  bool UnstoreFact(const TFact& Fact);
+  void UnstoreSlot(int Slot);
   // The slot of the fact at Index, and the number of facts in slots up to and including Slot.
   int SlotAt(int Index) const;
   int CountThrough(int Slot) const;
