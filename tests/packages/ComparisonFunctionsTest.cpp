@@ -136,16 +136,45 @@ TEST_F(ComparisonFunctionsTest, InRuleTests) {
   EXPECT_EQ(Eval("(fetch last)"), "12.5000");
 }
 
+// The comparisons and the pairs of numbers the join tests below try.
+const char* const JoinOps[] = {"=", "<>", ">", ">=", "<", "<="};
+const char* const JoinPairs[][2] = {{"1", "2"},   {"2", "1"},     {"2", "2"},   {"2", "2.0"},
+                                    {"2.5", "2"}, {"-3", "-3.5"}, {"1e10", "7"}};
+
 // Pattern tests decide plain numbers without calling the function once the call has run: each
 // comparison of a join must agree with the call itself, integers and floats mixed, and anything
-// else still goes through the call with its error. A first pair, (b warm 0) and a fact (a 0)
-// that is retracted again, runs each test once. The fact (b real ...) comes after (a ...), and is
-// tested against the partial match, or before it, and then the partial match is tested against
-// the facts in the join's memory.
+// else still goes through the call with its error. A first fact (b warm 0) runs each test once.
 TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCalls) {
-  const char* Ops[] = {"=", "<>", ">", ">=", "<", "<="};
-  const char* Pairs[][2] = {{"1", "2"},   {"2", "1"},     {"2", "2"},   {"2", "2.0"},
-                            {"2.5", "2"}, {"-3", "-3.5"}, {"1e10", "7"}};
+  const auto& Ops = JoinOps;
+  const auto& Pairs = JoinPairs;
+  auto Load = [&](const std::string& Op, const std::string& X) {
+    Eval("(clear)");
+    Eval("(clear-storage)");
+    Engine->Parse("(defrule r (a ?x) (b ?tag ?y&:(" + Op + " ?y ?x)) =>" +
+                      "  (if (eq ?tag real) then (store hit TRUE)))" + "(assert (a " + X +
+                      "))(assert (b warm 0))",
+                  true);
+  };
+  for (const char* Op : Ops)
+    for (const auto& P : Pairs) {
+      SCOPED_TRACE(std::string(Op) + " " + P[0] + " " + P[1]);
+      Load(Op, P[1]);
+      Eval(std::string("(assert (b real ") + P[0] + "))");
+      Eval("(run)");
+      const std::string Expected = Eval(std::string("(") + Op + " " + P[0] + " " + P[1] + ")");
+      IIEValue Hit = Engine->ParseNExecuteFunCall("(fetch hit)");
+      EXPECT_EQ(Hit->Equals(FCTrue) ? "TRUE" : "FALSE", Expected);
+    }
+  Load(">", "1");
+  EXPECT_EQ(EvalError("(assert (b real \"two\"))"),
+            "Not a numeric type.  Value (\"two\") is a dtString type");
+}
+
+// The same when the partial match comes last: (b real ...) is asserted first, and the partial
+// match of (a ...) is tested against the facts in the join's memory, where what the partial match
+// gives is read once for all of them. A first pair, (b warm 0) and a fact (a 0) that is retracted
+// again, runs each test once.
+TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCallsWhenThePartialMatchComesLast) {
   auto Load = [&](const std::string& Op) {
     Eval("(clear)");
     Eval("(clear-storage)");
@@ -154,24 +183,17 @@ TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCalls) {
                       "(assert (b warm 0))(retract (assert (a 0)))",
                   true);
   };
-  for (bool FactFirst : {false, true})
-    for (const char* Op : Ops)
-      for (const auto& P : Pairs) {
-        SCOPED_TRACE(std::string(Op) + " " + P[0] + " " + P[1] + (FactFirst ? " fact first" : ""));
-        Load(Op);
-        const std::string A = std::string("(assert (a ") + P[1] + "))";
-        const std::string B = std::string("(assert (b real ") + P[0] + "))";
-        Eval(FactFirst ? B : A);
-        Eval(FactFirst ? A : B);
-        Eval("(run)");
-        const std::string Expected = Eval(std::string("(") + Op + " " + P[0] + " " + P[1] + ")");
-        IIEValue Hit = Engine->ParseNExecuteFunCall("(fetch hit)");
-        EXPECT_EQ(Hit->Equals(FCTrue) ? "TRUE" : "FALSE", Expected);
-      }
-  Load(">");
-  Eval("(assert (a 1))");
-  EXPECT_EQ(EvalError("(assert (b real \"two\"))"),
-            "Not a numeric type.  Value (\"two\") is a dtString type");
+  for (const char* Op : JoinOps)
+    for (const auto& P : JoinPairs) {
+      SCOPED_TRACE(std::string(Op) + " " + P[0] + " " + P[1]);
+      Load(Op);
+      Eval(std::string("(assert (b real ") + P[0] + "))");
+      Eval(std::string("(assert (a ") + P[1] + "))");
+      Eval("(run)");
+      const std::string Expected = Eval(std::string("(") + Op + " " + P[0] + " " + P[1] + ")");
+      IIEValue Hit = Engine->ParseNExecuteFunCall("(fetch hit)");
+      EXPECT_EQ(Hit->Equals(FCTrue) ? "TRUE" : "FALSE", Expected);
+    }
   Load(">");
   Eval("(assert (b real \"two\"))");
   EXPECT_EQ(EvalError("(assert (a 1))"), "Not a numeric type.  Value (\"two\") is a dtString type");
@@ -202,10 +224,17 @@ TEST_F(ComparisonFunctionsTest, DerivedComparisonsAreCalledForEveryPair) {
   for (int I = 0; I < 10; ++I) Eval("(assert (b " + std::to_string(I) + "))");
   EXPECT_EQ(Counted->Calls, 10);
   EXPECT_EQ(Engine->ActivationCount(), 5);
-  // The same when the partial match comes last and meets the facts in the join's memory.
-  Eval("(assert (a 6))");
-  EXPECT_EQ(Counted->Calls, 20);
-  EXPECT_EQ(Engine->ActivationCount(), 8);
+}
+
+// The same when the partial match comes last and meets the facts in the join's memory.
+TEST_F(ComparisonFunctionsTest, DerivedComparisonsAreCalledForEveryFactAPartialMatchMeets) {
+  auto Counted = NewRef<TCountedGt>();
+  Engine->AddUserFunction(Counted);
+  Engine->Parse("(defrule r (a ?x) (b ?y&:(counted> ?y ?x)) =>)", true);
+  for (int I = 0; I < 10; ++I) Eval("(assert (b " + std::to_string(I) + "))");
+  Eval("(assert (a 4))");
+  EXPECT_EQ(Counted->Calls, 10);
+  EXPECT_EQ(Engine->ActivationCount(), 5);
 }
 
 TEST_F(ComparisonFunctionsTest, Metadata) {
