@@ -640,7 +640,7 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
   // The partial match stays the same for the whole scan: what the tests read of it is read once.
   TPreparedScan Scan;
   const bool Prepared = Scan.Prepare(FTests, FKeyTests, Left);
-  auto Try = [&](TIEToken& R) -> bool {
+  auto Try = [&](TIEToken & R) __attribute__((always_inline))->bool {
     if (Prepared ? !Scan.Run(R.FactPtr(), LeftRef, FContext.get())
                  : !RunTests(R.FactPtr(), LeftRef, FKeyTests))
       return true;
