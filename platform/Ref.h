@@ -22,11 +22,7 @@ class TCountedBase : public Base {
   }
   void Release() const noexcept {
     if (FPermanent) return;
-    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-      auto* Self = const_cast<TCountedBase*>(this);
-      Self->BeforeDestruction();
-      delete Self;
-    }
+    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
   }
   int32_t RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
   bool IsPermanent() const noexcept { return FPermanent; }
@@ -34,6 +30,13 @@ class TCountedBase : public Base {
   void MakePermanent() noexcept { FPermanent = true; }
 
  private:
+  // Kept out of line, so that every release is small enough to be inlined where it happens.
+  [[gnu::noinline]] void Destroy() const noexcept {
+    auto* Self = const_cast<TCountedBase*>(this);
+    Self->BeforeDestruction();
+    delete Self;
+  }
+
   mutable std::atomic<int32_t> FRefCount{0};
   bool FPermanent = false;
 };

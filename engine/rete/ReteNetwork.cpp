@@ -406,6 +406,7 @@ void TReteNetwork::ThirdPass(TCompile& C) {
         std::vector<const TFactTemplate*> LeftTemplates;
         for (size_t K = 0; K < I; ++K) LeftTemplates.push_back(Patterns[K]->FactTemplate().Get());
         Join->PrepareShortCut(P->FactTemplate().Get(), LeftTemplates);
+        Join->ShareRightMemory();
       }
       C.Nodes->push_back(Node);
       C.Trace += "+2";

@@ -435,6 +435,10 @@ TJoinNode::TJoinNode(TReteNetwork* Network, bool Negated, bool Unique, bool Pref
   ClearMemory();
 }
 
+TJoinNode::~TJoinNode() {
+  if (FRight && FRight.use_count() > 1) FRight->RemoveUser(FRightUser);
+}
+
 namespace {
 void CheckBackChainPattern(const TIEPattern* Pattern) {
   if (Pattern && (!Pattern->FactTemplate() || !Pattern->FactTemplate()->IsBackwardChaining()))
@@ -526,16 +530,55 @@ void TJoinNode::ClearMemory() {
     FRight->Clear();
     return;
   }
+  if (FRight && FRight.use_count() > 1) FRight->RemoveUser(FRightUser);
+  FRightUser = 1;
   if (FKeyTests > 0) {
     FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey);
-    FRight = std::make_unique<TTokenMemory>(tkkSlot, FRightKey);
+    FRight = std::make_shared<TTokenMemory>(tkkSlot, FRightKey);
   } else if (FPrefix) {
     FLeft = std::make_unique<TTokenMemory>();
-    FRight = std::make_unique<TTokenMemory>(tkkPrefix);
+    FRight = std::make_shared<TTokenMemory>(tkkPrefix);
   } else {
     FLeft = std::make_unique<TTokenMemory>();
-    FRight = std::make_unique<TTokenMemory>();
+    FRight = std::make_shared<TTokenMemory>();
   }
+}
+
+namespace {
+
+bool SameKeySpec(const TTokenKeySpec& A, const TTokenKeySpec& B) {
+  if (A.Parts.size() != B.Parts.size()) return false;
+  for (size_t I = 0; I < A.Parts.size(); ++I)
+    if (A.Parts[I].FactIndex != B.Parts[I].FactIndex ||
+        A.Parts[I].SlotName != B.Parts[I].SlotName || A.Parts[I].SubIndex != B.Parts[I].SubIndex)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+bool TJoinNode::ShareRightMemory() {
+  if (FPrefix || !FRight || !FRight->Empty() || FRight.use_count() > 1) return false;
+  TReteNode* Feeder = nullptr;
+  for (TGGraphEdge* E : InEdges())
+    if (static_cast<TReteEdge*>(E)->CallType() == ctRight)
+      Feeder = static_cast<TReteNode*>(E->From());
+  if (!Feeder) return false;
+  for (TGGraphEdge* E : Feeder->OutEdges()) {
+    auto* J = dynamic_cast<TJoinNode*>(E->To());
+    if (!J || J == this || J->FPrefix || static_cast<TReteEdge*>(E)->CallType() != ctRight)
+      continue;
+    const std::shared_ptr<TTokenMemory>& M = J->FRight;
+    if (!M || !M->Empty() || M->KeyKind() != FRight->KeyKind() ||
+        !SameKeySpec(M->KeySpec(), FRight->KeySpec()))
+      continue;
+    if (const TTokenMemory::TUsers User = M->AddUser()) {
+      FRight = M;
+      FRightUser = User;
+      return true;
+    }
+  }
+  return false;
 }
 
 bool TJoinNode::Equals(const TTestNode* Node) const {
@@ -649,13 +692,13 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
   // Prepared tests are pure: with a visit that only counts, nothing in the walk changes the memory.
   if (Counting && Prepared) {
     if (FKeyTests > 0)
-      FRight->ForEachWithKey<false>(Key, Try);
+      FRight->ForEachWithKey<false>(Key, Try, FRightUser);
     else
-      FRight->ForEach<false>(Try);
+      FRight->ForEach<false>(Try, FRightUser);
   } else if (FKeyTests > 0) {
-    FRight->ForEachWithKey(Key, Try);
+    FRight->ForEachWithKey(Key, Try, FRightUser);
   } else {
-    FRight->ForEach(Try);
+    FRight->ForEach(Try, FRightUser);
   }
 }
 
@@ -718,23 +761,28 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
     return false;
   }
   const bool Added = Token->Tag() != taRemove;
-  TTokenSink Children = [this](const IReteToken& T) { CallChildren(T); };
   // A token's key in its own memory is the key of its partners in the other (empty for a memory
   // without key).
   TTokenKey Key;
   switch (CallType) {
     case ctRight:
-      Key = FRight->ReadKey(*Token);
-      FRight->Prefetch(*Token, Key);
-      FLeft->PrefetchKey(Key);
-      // A right token is never changed once made: the memory keeps the very token.
-      if (Added) {
-        if (FRight->Add(Token, Key)) RightActivation(Token, Key, true);
-      } else if (IReteToken Old = FRight->Remove(*Token)) {
-        RightActivation(Token, Key, false);
+      // A right token is never changed once made: the memory keeps the very token. Without a
+      // partial match in the left memory there is no partner to meet.
+      if (FLeft->Empty()) {
+        if (Added)
+          FRight->Arrive(Token, FRightUser, Key);
+        else
+          FRight->Remove(*Token, FRightUser);
+      } else if (Added) {
+        if (FRight->Arrive(Token, FRightUser, Key, FLeft.get())) RightActivation(Token, Key, true);
+      } else {
+        Key = FRight->ReadKey(*Token);
+        FLeft->PrefetchKey(Key);
+        if (IReteToken Old = FRight->Remove(*Token, FRightUser)) RightActivation(Token, Key, false);
       }
       break;
-    case ctLeft:
+    case ctLeft: {
+      TTokenSink Children = [this](const IReteToken& T) { CallChildren(T); };
       Key = FLeft->ReadKey(*Token);
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
@@ -753,6 +801,7 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         LeftActivation(Token, Key, false, Old.Get(), Children, true);
       }
       break;
+    }
     default:
       throw EIEException(Format(SInvalidCallType, {EnumName(CallType)}));
   }

@@ -212,6 +212,7 @@ class TTestNode : public TReteNode {
 class TJoinNode : public TTestNode {
  public:
   TJoinNode(TReteNetwork* Network, bool Negated, bool Unique, bool PrefixJoin = false);
+  ~TJoinNode() override;
 
   bool NegatedPattern() const noexcept { return FNegated; }
   bool Unique() const noexcept { return FUnique; }
@@ -242,6 +243,9 @@ class TJoinNode : public TTestNode {
   void PrepareShortCut(const TFactTemplate* RightTemplate,
                        const std::vector<const TFactTemplate*>& LeftTemplates);
   void ClearMemory();
+  // Takes the right memory of another join fed by the same node with the same key, when both are
+  // empty: each fact that node passes on is then stored once for both. False when there is none.
+  bool ShareRightMemory();
   bool Equals(const TTestNode* Node) const override;
   const TTokenMemory* LeftMemory() const noexcept { return FLeft.get(); }
   const TTokenMemory* RightMemory() const noexcept { return FRight.get(); }
@@ -273,7 +277,8 @@ class TJoinNode : public TTestNode {
   TTokenKeySpec FRightKey;
   TTokenKeySpec FLeftKey;
   std::unique_ptr<TTokenMemory> FLeft;
-  std::unique_ptr<TTokenMemory> FRight;
+  std::shared_ptr<TTokenMemory> FRight;
+  TTokenMemory::TUsers FRightUser = 1;  // this join's bit in FRight
   struct TPatternUser {
     TIEPattern* Pattern;
     TRule* Rule;

@@ -136,6 +136,33 @@ TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Ha
   });
 }
 
+// The users of a shared memory are handed one token after the other, so the entry found last is
+// checked first. The entry may have gone back to the pool since, or the token address may be
+// another token's by now: the entry is taken only when it still stores the same partial match.
+TTokenMemory::TEntry* TTokenMemory::FindRecent(const TIEToken& Token, uint64_t H) {
+  TEntry* E = FRecent;
+  if (E && FRecentToken == &Token && !E->Removed && E->Token) {
+    const TIEToken* Stored = E->Token.Get();
+    if (Stored == &Token || (ChainHash(Stored) == H && SameChain(Stored, &Token))) return E;
+  }
+  E = FindEntry(Token, H);
+  if (E) {
+    FRecent = E;
+    FRecentToken = &Token;
+  }
+  return E;
+}
+
+TTokenKey TTokenMemory::KeyOf(const TEntry* Entry) const noexcept {
+  TTokenKey K;
+  const TGroup* G = Entry->Group;
+  if (FKind != tkkSlot || !G) return K;
+  for (int I = 0; I < FParts; ++I) K.Values[I] = KeysOf(const_cast<TGroup*>(G))[I].Get();
+  K.Count = FParts;
+  K.Hash = G->Hash;
+  return K;
+}
+
 TIEToken* TTokenMemory::Find(const TIEToken& Token) const {
   TEntry* E = FindEntry(Token, ChainHash(&Token));
   return E ? E->Token.Get() : nullptr;
@@ -206,10 +233,38 @@ bool TTokenMemory::Add(const IReteToken& Token) {
   return Add(Token, Token ? ReadKey(*Token) : TTokenKey());
 }
 
-bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
+bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key, TUsers User) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
-  if (FindEntry(*Token, H)) return false;
+  if (TEntry* E = Shared() ? FindRecent(*Token, H) : FindEntry(*Token, H)) {
+    if (E->SeenBy & User) return false;
+    E->SeenBy |= User;
+    FCleared = false;
+    return true;
+  }
+  NewEntry(Token, Key, User, H);
+  return true;
+}
+
+bool TTokenMemory::Arrive(const IReteToken& Token, TUsers User, TTokenKey& Key,
+                          const TTokenMemory* Partners) {
+  if (!Token) return false;
+  const uint64_t H = ChainHash(Token.Get());
+  if (TEntry* E = Shared() ? FindRecent(*Token, H) : FindEntry(*Token, H)) {
+    if (E->SeenBy & User) return false;
+    E->SeenBy |= User;
+    FCleared = false;
+    Key = KeyOf(E);
+    return true;
+  }
+  Key = ReadKey(*Token);
+  if (Partners) Partners->PrefetchKey(Key);
+  NewEntry(Token, Key, User, H);
+  return true;
+}
+
+inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEntry(
+    const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t H) {
   // What can throw comes first: a failure leaves at most an empty group behind, which the next
   // token with that key takes over.
   TGroup* G = FKind != tkkNone ? GroupFor(*Token, Key) : nullptr;
@@ -233,6 +288,7 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
   E->HasFact = Token->FactPtr() != nullptr;
   E->Pins = 0;
   E->Removed = false;
+  E->SeenBy = User;
   E->Group = G;
   E->KeyNext = nullptr;
   if (G) {
@@ -248,7 +304,25 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key) {
   FTail = E;
   ++FCount;
   FCleared = false;
-  return true;
+  FRecent = E;
+  FRecentToken = Token.Get();
+  return E;
+}
+
+TTokenMemory::TUsers TTokenMemory::AddUser() noexcept {
+  const TUsers Free = ~FUsers;
+  const TUsers Bit = Free & (~Free + 1);
+  FUsers |= Bit;
+  return Bit;
+}
+
+void TTokenMemory::RemoveUser(TUsers User) noexcept {
+  FUsers &= ~User;
+  for (TEntry* E = FHead; E;) {
+    TEntry* Next = E->Next;  // read first: E may go back to the pool
+    if (!E->Removed && (E->SeenBy & User) && !(E->SeenBy &= ~User)) RemoveEntry(E);
+    E = Next;
+  }
 }
 
 // --- removing ------------------------------------------------------------------------------------
@@ -264,6 +338,7 @@ void TTokenMemory::RemoveEntry(TEntry* Entry) noexcept {
 // Unlinks a removed entry from the lists, drops its group when that becomes empty, and returns
 // both to their pools.
 void TTokenMemory::Release(TEntry* Entry) noexcept {
+  if (FRecent == Entry) FRecent = nullptr;
   (Entry->Prev ? Entry->Prev->Next : FHead) = Entry->Next;
   (Entry->Next ? Entry->Next->Prev : FTail) = Entry->Prev;
   if (TGroup* G = Entry->Group) {
@@ -287,11 +362,19 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
   FFreeEntries = Entry;
 }
 
-IReteToken TTokenMemory::Remove(const TIEToken& Token) {
-  TEntry* E = FindEntry(Token, ChainHash(&Token));
-  if (!E) return nullptr;
+IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {
+  const uint64_t H = ChainHash(&Token);
+  if (!Shared()) {
+    TEntry* E = FindEntry(Token, H);
+    if (!E || !(E->SeenBy & User)) return nullptr;
+    IReteToken Stored = E->Token;
+    RemoveEntry(E);
+    return Stored;
+  }
+  TEntry* E = FindRecent(Token, H);
+  if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
-  RemoveEntry(E);
+  if (!(E->SeenBy &= ~User)) RemoveEntry(E);
   return Stored;
 }
 

@@ -74,8 +74,18 @@ struct TTokenKey {
 //   until the callback returns;
 // - tokens added during an iteration are not visited by it.
 // A callback returning bool stops the iteration by returning false.
+//
+// Several joins fed by one node may share one memory of the facts that node passes on. Each of them
+// is a user with a bit of its own, and a stored token remembers which users have taken it in: the
+// token arrives at the users one after the other, and leaves them one after the other, while each
+// user must meet only the tokens it has taken in. A memory has one user (bit 1) of its own; Add,
+// Remove and the iterations without a user are that user's, and iterations without a user visit
+// every stored token.
 class TTokenMemory {
  public:
+  using TUsers = uint32_t;
+  static constexpr TUsers AllUsers = ~TUsers{0};
+
   // A memory without key.
   TTokenMemory() = default;
   // A memory keyed by a slot value (tkkSlot) or by prefix (tkkPrefix; Spec is not used).
@@ -90,11 +100,23 @@ class TTokenMemory {
   // Stores Token as it is; false, storing nothing, when the same partial match is stored already
   // (or Token is nil).
   bool Add(const IReteToken& Token);
-  // The same with Token's key read by the caller (ReadKey(*Token)), for a tkkSlot memory.
-  bool Add(const IReteToken& Token, const TTokenKey& Key);
+  // The same with Token's key read by the caller (ReadKey(*Token)), for a tkkSlot memory, for User:
+  // a partial match stored already that User has not taken in yet is now User's too.
+  bool Add(const IReteToken& Token, const TTokenKey& Key, TUsers User = 1);
+  // Add for User with the key read here, and only when the same partial match is not stored yet;
+  // Key is then the stored token's key (the key of its group, empty when it has none). A key read
+  // here starts loading its group in Partners (the memory it is looked up in next), if given.
+  bool Arrive(const IReteToken& Token, TUsers User, TTokenKey& Key,
+              const TTokenMemory* Partners = nullptr);
   // Takes out the stored token that is the same partial match as Token and returns it; nil when
-  // there is none.
-  IReteToken Remove(const TIEToken& Token);
+  // there is none. For User, the token leaves User's view, and the memory when no user is left.
+  IReteToken Remove(const TIEToken& Token, TUsers User = 1);
+
+  // A new user's bit, 0 when there is none free; the new user sees none of the stored tokens.
+  TUsers AddUser() noexcept;
+  // User is gone: tokens no other user has taken in leave the memory.
+  void RemoveUser(TUsers User) noexcept;
+  TUsers Users() const noexcept { return FUsers; }
   // The stored token that is the same partial match as Token, or nil.
   TIEToken* Find(const TIEToken& Token) const;
   // Empties the memory; nothing to do when it is cleared already.
@@ -118,11 +140,17 @@ class TTokenMemory {
   // and runs nothing that may change the memory: the walk then writes nothing to its entries.
   template <bool Pinned = true, class F>
   void ForEach(F&& Fn);
+  // The same for the tokens User has taken in.
+  template <bool Pinned = true, class F>
+  void ForEach(F&& Fn, TUsers User);
   // Fn(TIEToken&) for the stored tokens whose key Equals Key part by part (type and value), for a
   // tkkSlot memory; nothing for an empty Key, one with another number of parts, or another kind.
   // Tokens whose key could not be read are never visited here. Pinned as for ForEach.
   template <bool Pinned = true, class F>
   void ForEachWithKey(const TTokenKey& Key, F&& Fn);
+  // The same for the tokens User has taken in.
+  template <bool Pinned = true, class F>
+  void ForEachWithKey(const TTokenKey& Key, F&& Fn, TUsers User);
   // The same for a one-part key.
   template <class F>
   void ForEachWithKey(const TIEValue* Key, F&& Fn) {
@@ -151,9 +179,10 @@ class TTokenMemory {
     // The token's parent: with the identity hash it tells the token's partial match without
     // loading the token (SameExtension).
     const TIEToken* Parent = nullptr;
-    uint32_t Pins = 0;
+    uint16_t Pins = 0;
     bool Removed = false;
     bool HasFact = false;  // the token's own fact is not nil
+    TUsers SeenBy = 0;     // the users that have taken the token in
   };
   // The tokens with one key, in insertion order. The key follows the group in memory and takes
   // only the room the memory's key needs: FParts values (tkkSlot, the key of the first member)
@@ -191,14 +220,25 @@ class TTokenMemory {
     TEntry* FEntry = nullptr;
   };
 
-  template <bool ByKey, class F>
-  void Visit(TEntry* First, TEntry* Last, F& Fn);
+  // Visits the entries from First to Last, of one user only when ForUser.
+  template <bool ByKey, bool ForUser, class F>
+  void Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User);
   // Visit for a callback that changes nothing: no pins.
-  template <bool ByKey, class F>
-  static void VisitUnpinned(TEntry* First, TEntry* Last, F& Fn);
+  template <bool ByKey, bool ForUser, class F>
+  static void VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User);
+  template <bool Pinned, bool ForUser, class F>
+  void VisitAll(F& Fn, TUsers User);
+  template <bool Pinned, bool ForUser, class F>
+  void VisitKey(const TTokenKey& Key, F& Fn, TUsers User);
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
+  // The stored token that is the same partial match as Token, trying the last one found first.
+  TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);
+  // More than one user: the users after the first find the entry the first one made or found.
+  bool Shared() const noexcept { return FUsers & (FUsers - 1); }
+  TTokenKey KeyOf(const TEntry* Entry) const noexcept;
+  TEntry* NewEntry(const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t Hash);
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   TGroup* NewGroup();
   void RemoveEntry(TEntry* Entry) noexcept;
@@ -227,12 +267,17 @@ class TTokenMemory {
   size_t FGroupsLeft = 0;                // unused groups left in the last chunk
   TEntry* FFreeEntries = nullptr;
   TGroup* FFreeGroups = nullptr;
+  TUsers FUsers = 1;
+  // The entry last added or found, and the token it was found for: the users of a shared memory
+  // are handed the same token one after the other.
+  TEntry* FRecent = nullptr;
+  const TIEToken* FRecentToken = nullptr;
 };
 
 // --- iteration -----------------------------------------------------------------------------------
 
-template <bool ByKey, class F>
-void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
+template <bool ByKey, bool ForUser, class F>
+void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
   if (!First) return;
   // The walk ends at the last entry present at the start. Pinned, that entry keeps its place even
   // when it is removed, so the walk never reaches an entry added after the start.
@@ -240,7 +285,7 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
   End.Set(Last);
   TPin Pin(*this);
   for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
-    if (!E->Removed) {
+    if (!E->Removed && (!ForUser || (E->SeenBy & User))) {
       // Pinned, E keeps its links whatever the callback removes.
       Pin.Set(E);
       if constexpr (std::is_invocable_v<F&, const IReteToken&>) {
@@ -260,38 +305,58 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn) {
   }
 }
 
-template <bool ByKey, class F>
-void TTokenMemory::VisitUnpinned(TEntry* First, TEntry* Last, F& Fn) {
+template <bool ByKey, bool ForUser, class F>
+void TTokenMemory::VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
   if (!First) return;
   for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
-    if (!E->Removed && !Fn(*E->Token)) return;
+    if (!E->Removed && (!ForUser || (E->SeenBy & User)) && !Fn(*E->Token)) return;
     if (E == Last) return;
   }
 }
 
-template <bool Pinned, class F>
-void TTokenMemory::ForEach(F&& Fn) {
+template <bool Pinned, bool ForUser, class F>
+void TTokenMemory::VisitAll(F& Fn, TUsers User) {
   if constexpr (Pinned)
-    Visit<false>(FHead, FTail, Fn);
+    Visit<false, ForUser>(FHead, FTail, Fn, User);
   else
-    VisitUnpinned<false>(FHead, FTail, Fn);
+    VisitUnpinned<false, ForUser>(FHead, FTail, Fn, User);
 }
 
-template <bool Pinned, class F>
-void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
+template <bool Pinned, bool ForUser, class F>
+void TTokenMemory::VisitKey(const TTokenKey& Key, F& Fn, TUsers User) {
   if (FKind != tkkSlot || Key.Count != FParts) return;
   TGroup* G = FindKeyGroup(Key);
   if (!G) return;
   if constexpr (Pinned)
-    Visit<true>(G->Head, G->Tail, Fn);
+    Visit<true, ForUser>(G->Head, G->Tail, Fn, User);
   else
-    VisitUnpinned<true>(G->Head, G->Tail, Fn);
+    VisitUnpinned<true, ForUser>(G->Head, G->Tail, Fn, User);
+}
+
+template <bool Pinned, class F>
+void TTokenMemory::ForEach(F&& Fn) {
+  VisitAll<Pinned, false>(Fn, AllUsers);
+}
+
+template <bool Pinned, class F>
+void TTokenMemory::ForEach(F&& Fn, TUsers User) {
+  VisitAll<Pinned, true>(Fn, User);
+}
+
+template <bool Pinned, class F>
+void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
+  VisitKey<Pinned, false>(Key, Fn, AllUsers);
+}
+
+template <bool Pinned, class F>
+void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn, TUsers User) {
+  VisitKey<Pinned, true>(Key, Fn, User);
 }
 
 template <class F>
 void TTokenMemory::ForEachWithPrefix(const TIEToken& Prefix, F&& Fn) {
   if (FKind != tkkPrefix) return;
-  if (TGroup* G = FindPrefixGroup(Prefix)) Visit<true>(G->Head, G->Tail, Fn);
+  if (TGroup* G = FindPrefixGroup(Prefix)) Visit<true, false>(G->Head, G->Tail, Fn, AllUsers);
 }
 
 }  // namespace norvale

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TestFunction.h"
 #include "TestSupport.h"
 
@@ -393,6 +395,88 @@ TEST_F(NetworkTest, ARuleAddedLaterLeavesTheAgendaAlone) {
   EXPECT_EQ(Engine->Activations()[0], Pending);
   EXPECT_EQ(Agenda(), (std::vector<std::string>{"old:f-2, f-3", "new:f-0, f-1", "new:f-2, f-3"}));
   Engine->Network().OnDeactivation.Clear();
+}
+
+// Each join of (q ?x) (q ?y) (q ?z) is fed by the alpha node of q. When a fact arrives, the first
+// join's matches reach the second join before the fact itself does: the second join must not meet
+// the fact from the left and then again from the right.
+TEST_F(NetworkTest, JoinsFedByOneNodeShareTheFactsAndMeetEachOnce) {
+  Ordered("q");
+  auto Q = [&](const char* V) { return [&, V](TRule* R) { return Pattern(R, "q", {Var(V)}); }; };
+  auto Joins = [&](TRule* Rule) {
+    std::vector<TJoinNode*> R;
+    for (TReteNode* N : *Engine->Network().GetRuleNodesList(Rule))
+      if (auto* J = dynamic_cast<TJoinNode*>(N)) R.push_back(J);
+    return R;
+  };
+  auto ExpectDistinct = [&](size_t Count) {
+    std::vector<std::string> A = Agenda();
+    EXPECT_EQ(A.size(), Count);
+    std::sort(A.begin(), A.end());
+    EXPECT_EQ(std::unique(A.begin(), A.end()), A.end());
+  };
+  TRule* Any = NewRule("any", {Q("x"), Q("y"), Q("z")});
+  TRule* Same = NewRule("same", {Q("x"), Q("x"), Q("x")});  // keyed on x
+  std::vector<TJoinNode*> AnyJoins = Joins(Any), SameJoins = Joins(Same);
+  ASSERT_EQ(AnyJoins.size(), 2u);
+  ASSERT_EQ(SameJoins.size(), 2u);
+  EXPECT_EQ(AnyJoins[0]->RightMemory(), AnyJoins[1]->RightMemory());
+  EXPECT_EQ(SameJoins[0]->RightMemory(), SameJoins[1]->RightMemory());
+  EXPECT_NE(AnyJoins[0]->RightMemory(), SameJoins[0]->RightMemory());  // other key
+
+  AssertOrdered("q", {I(1)});
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"any:f-0, f-0, f-0", "same:f-0, f-0, f-0"}));
+  AssertOrdered("q", {I(2)});
+  AssertOrdered("q", {I(3)});
+  ExpectDistinct(27 + 3);
+  Engine->Retract(Engine->FactList()[0]);
+  ExpectDistinct(8 + 2);
+  EXPECT_EQ(AnyJoins[1]->RightMemory()->Count(), 2);
+
+  // The other rule's joins go; what stays meets each fact once as before.
+  Engine->Rules().Remove("any");
+  ExpectDistinct(2);
+  AssertOrdered("q", {I(4)});
+  ExpectDistinct(3);
+  EXPECT_EQ(SameJoins[1]->RightMemory()->Count(), 3);
+  // A rule added now gets memories of its own and meets the facts there are.
+  NewRule("later", {Q("a"), Q("b"), Q("a")});
+  ExpectDistinct(3 + 9);
+  while (!Engine->FactList().empty()) Engine->Retract(Engine->FactList()[0]);
+  EXPECT_TRUE(Agenda().empty());
+  EXPECT_TRUE(SameJoins[1]->RightMemory()->Empty());
+}
+
+// A join test that raises stops the fact on its way: the joins it has not reached never met it,
+// also where they share a memory with a join that has, and its retraction later leaves them alone.
+TEST_F(NetworkTest, AFactStoppedByARaisingTestStaysUnmetWhereItDidNotArrive) {
+  Ordered("q");
+  int Raises = 1;
+  Add("check", [&](const IFunCall& C, TIEContext* Ctx) -> IIEValue {
+    if (C->GetArgument(0)->Resolve(Ctx)->AsInteger() == 1 &&
+        C->GetArgument(1)->Resolve(Ctx)->AsInteger() == 2 && Raises-- > 0)
+      throw EIEException("check");
+    return FCTrue;
+  });
+  TRule* R = NewObject<TRule>(Engine);
+  R->SetRuleName("r");
+  R->Patterns().Add(Pattern(R, "q", {Var("x")}));
+  TIEPattern* P = Pattern(R, "q", {Var("y")});
+  P->AddTest(SDefaultSlotName, NewRef<TIEValue>(Call("check", {Var("x"), Var("y")})), true, false,
+             0);
+  R->Patterns().Add(P);
+  R->Patterns().Add(Pattern(R, "q", {Var("z")}));
+  Engine->Rules().Add(R);
+
+  AssertOrdered("q", {I(1)});
+  EXPECT_THROW(AssertOrdered("q", {I(2)}), EIEException);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"r:f-0, f-0, f-0", "r:f-1, f-0, f-0"}));
+  Engine->Retract(Engine->FactList()[1]);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"r:f-0, f-0, f-0"}));
+  AssertOrdered("q", {I(2)});
+  EXPECT_EQ(Agenda().size(), 8u);
+  Engine->Retract(Engine->FactList()[0]);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"r:f-2, f-2, f-2"}));
 }
 
 TEST_F(NetworkTest, TestElementsKeepPatternPositions) {

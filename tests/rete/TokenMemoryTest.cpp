@@ -358,6 +358,93 @@ TEST_F(TokenMemoryTest, ClearEmptiesUntilTheNextAdd) {
   EXPECT_EQ(WithKey(M, NewInteger(1).Get()), Strings{});
 }
 
+// Two users of one memory: each meets only what it has taken in, and a token stays until the last
+// user that took it in lets it go.
+TEST_F(TokenMemoryTest, UsersOfASharedMemorySeeWhatTheyHaveTakenIn) {
+  TTokenMemory M(tkkSlot, {0, "x", NoSubIndex});
+  const TTokenMemory::TUsers Own = 1;
+  const TTokenMemory::TUsers Other = M.AddUser();
+  ASSERT_EQ(Other, 2u);
+  auto Seen = [&](TTokenMemory::TUsers User, const TIEValue* Key = nullptr) {
+    Strings R;
+    auto Note = [&](TIEToken& T) { R.push_back(T.GetToFactsString()); };
+    if (Key)
+      M.ForEachWithKey(TTokenKey(Key), Note, User);
+    else
+      M.ForEach(Note, User);
+    return R;
+  };
+  IReteToken F1 = Chain({1}), F2 = Chain({2});
+  TTokenKey Key;
+  ASSERT_TRUE(M.Arrive(F1, Own, Key));
+  EXPECT_EQ(Key.Count, 1);
+  EXPECT_EQ(Seen(Own), Strings{"f-1"});
+  EXPECT_EQ(Seen(Other), Strings{});  // not yet taken in by the other user
+  ASSERT_TRUE(M.Arrive(F1, Other, Key));
+  EXPECT_FALSE(M.Arrive(F1, Other, Key));  // taken in already
+  EXPECT_FALSE(M.Add(Chain({1}), M.ReadKey(*F1), Other));
+  EXPECT_EQ(Key.Count, 1);
+  EXPECT_EQ(Key.Values[0]->AsInteger(), 1);
+  ASSERT_TRUE(M.Arrive(F2, Other, Key));
+  EXPECT_EQ(Seen(Other), (Strings{"f-1", "f-2"}));
+  EXPECT_EQ(Seen(Other, NewInteger(2).Get()), Strings{"f-2"});
+  EXPECT_EQ(Seen(Own, NewInteger(2).Get()), Strings{});
+  EXPECT_EQ(All(M), (Strings{"f-1", "f-2"}));  // without a user: every stored token
+  EXPECT_EQ(M.Count(), 2);
+
+  // A removal token is another object for the same fact; each user lets go once.
+  IReteToken Gone = NewRef<TIEToken>(taRemove, F1->Fact());
+  EXPECT_EQ(M.Remove(*Gone, Own), F1);
+  EXPECT_EQ(M.Remove(*Gone, Own), nullptr);
+  EXPECT_EQ(Seen(Own), Strings{});
+  EXPECT_EQ(Seen(Other), (Strings{"f-1", "f-2"}));
+  EXPECT_EQ(M.Remove(*Gone, Other), F1);
+  EXPECT_EQ(M.Find(*F1), nullptr);
+  EXPECT_EQ(M.Count(), 1);
+
+  // The memory remembers the removal token it last found a token for: a token made later at that
+  // address is another partial match all the same.
+  IReteToken F3 = Chain({3});
+  ASSERT_TRUE(M.Arrive(F3, Own, Key));
+  ASSERT_TRUE(M.Arrive(F3, Other, Key));
+  IReteToken Gone3 = NewRef<TIEToken>(taRemove, F3->Fact());
+  EXPECT_EQ(M.Remove(*Gone3, Own), F3);  // stays for the other user
+  const TIEToken* Address = Gone3.Get();
+  Gone3 = nullptr;
+  IReteToken Next = NewRef<TIEToken>(taRemove, F2->Fact());
+  SCOPED_TRACE(Next.Get() == Address ? "same address" : "another address");
+  EXPECT_EQ(M.Remove(*Next, Own), nullptr);  // f-2 is the other user's only
+  EXPECT_EQ(M.Remove(*Next, Other), F2);
+  EXPECT_EQ(All(M), Strings{"f-3"});
+  EXPECT_EQ(Seen(Other), Strings{"f-3"});
+}
+
+TEST_F(TokenMemoryTest, AGoneUserTakesItsTokensAlong) {
+  TTokenMemory M;
+  IReteToken F1 = Chain({1}), F2 = Chain({2}), F3 = Chain({3});
+  const TTokenMemory::TUsers Other = M.AddUser();
+  ASSERT_TRUE(M.Add(F1));
+  ASSERT_TRUE(M.Add(F1, {}, Other));
+  ASSERT_TRUE(M.Add(F2, {}, Other));
+  ASSERT_TRUE(M.Add(F3));
+  // An iteration standing on a token keeps it linked until it moves on.
+  Strings Order;
+  M.ForEach([&](TIEToken& T) {
+    Order.push_back(T.GetToFactsString());
+    if (&T == F1.Get()) M.RemoveUser(Other);
+  });
+  EXPECT_EQ(Order, (Strings{"f-1", "f-3"}));
+  EXPECT_EQ(All(M), (Strings{"f-1", "f-3"}));
+  EXPECT_EQ(M.Count(), 2);
+  EXPECT_EQ(M.Users(), 1u);
+
+  // A memory has room for 32 users; the free bits are handed out again.
+  for (int I = 1; I < 32; ++I) ASSERT_NE(M.AddUser(), 0u);
+  EXPECT_EQ(M.AddUser(), 0u);
+  M.RemoveUser(8);
+  EXPECT_EQ(M.AddUser(), 8u);
+}
+
 TEST_F(TokenMemoryTest, ManyTokensWithDistinctKeysAddAndRemoveInLinearTime) {
   constexpr int32_t N = 100000;
   TTokenMemory Right(tkkSlot, {0, "x", NoSubIndex});
