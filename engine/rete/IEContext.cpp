@@ -57,34 +57,60 @@ TBindings::~TBindings() {
   for (TBinding* B : FOrder) Free(B);
 }
 
+std::ptrdiff_t TBindings::IndexOf(const std::string& Name) const {
+  if (FItems.empty()) {
+    for (size_t I = 0; I < FOrder.size(); ++I)
+      if (FOrder[I]->Name() == Name) return static_cast<std::ptrdiff_t>(I);
+    return -1;
+  }
+  auto It = FItems.find(Name);
+  if (It == FItems.end()) return -1;
+  return std::find(FOrder.begin(), FOrder.end(), It->second) - FOrder.begin();
+}
+
 void TBindings::Add(TBinding* Binding) {
   if (!Binding) return;
   TBindingHolder Hold(Binding);
-  auto It = FItems.find(Binding->Name());
-  if (It != FItems.end()) {
-    if (It->second == Binding) {
+  if (TBinding* Old = Find(Binding->Name())) {
+    if (Old == Binding) {
       Hold.release();
       return;
     }
     Remove(Binding->Name());
   }
-  FOrder.reserve(FOrder.size() + 1);
-  FItems.emplace(Binding->Name(), Binding);
+  // What can throw comes first; the push itself cannot.
+  if (FOrder.size() == FOrder.capacity()) FOrder.reserve(std::max<size_t>(8, FOrder.size() * 2));
+  if (!FItems.empty()) {
+    FItems.emplace(Binding->Name(), Binding);
+  } else if (FOrder.size() + 1 >= IndexFrom) {
+    try {
+      for (TBinding* B : FOrder) FItems.emplace(B->Name(), B);
+      FItems.emplace(Binding->Name(), Binding);
+    } catch (...) {
+      FItems.clear();
+      throw;
+    }
+  }
   FOrder.push_back(Hold.release());
   if (FContext) FContext->Notify(Binding, tnAdded);
 }
 
 TBinding* TBindings::Find(const std::string& Name) const {
+  if (FItems.empty()) {
+    for (TBinding* B : FOrder)
+      if (B->Name() == Name) return B;
+    return nullptr;
+  }
   auto It = FItems.find(Name);
   return It == FItems.end() ? nullptr : It->second;
 }
 
 void TBindings::Remove(const std::string& Name) {
-  auto It = FItems.find(Name);
-  if (It == FItems.end()) return;
-  TBindingHolder Old(It->second);
-  FItems.erase(It);
-  FOrder.erase(std::find(FOrder.begin(), FOrder.end(), Old.get()));
+  const std::ptrdiff_t At = IndexOf(Name);
+  if (At < 0) return;
+  TBindingHolder Old(FOrder[At]);
+  FItems.erase(Name);
+  FOrder.erase(FOrder.begin() + At);
   if (FContext) FContext->Notify(Old.get(), tnDeleted);
 }
 

@@ -56,14 +56,19 @@ class TBindings {
   TBinding* Find(const std::string& Name) const;
   void Remove(const std::string& Name);
   void Clear();
-  int Count() const noexcept { return static_cast<int>(FItems.size()); }
+  int Count() const noexcept { return static_cast<int>(FOrder.size()); }
   // In insertion order.
   const std::vector<TBinding*>& Items() const noexcept { return FOrder; }
 
  private:
+  // Up to this many bindings a scope is searched in order; a larger one has an index by name.
+  static constexpr size_t IndexFrom = 16;
+  // The position of the binding of Name in FOrder, or -1.
+  std::ptrdiff_t IndexOf(const std::string& Name) const;
+
   TIEContext* FContext;
-  std::unordered_map<std::string, TBinding*> FItems;
   std::vector<TBinding*> FOrder;
+  std::unordered_map<std::string, TBinding*> FItems;  // empty below IndexFrom bindings
 };
 
 // An evaluation context: a scope of bindings with a parent scope, the return state of `return`,

@@ -194,6 +194,48 @@ TEST(Bindings, ReplacingRemovingAndClearingNotifyTheContext) {
                       {tnCleared, "-"}}));
 }
 
+// A scope grows past the size where it is searched in order and shrinks again: it must keep
+// answering like a plain list of names in insertion order, where adding a name that is there
+// already moves it to the end.
+TEST(Bindings, LargeScopesKeepTheirOrderAndFindEveryName) {
+  TIEContext C(nullptr, nullptr);
+  std::vector<std::pair<std::string, int>> Model;
+  auto Add = [&](const std::string& Name, int Value) {
+    C.AddLocalBinding(Name, NewInteger(Value));
+    std::erase_if(Model, [&](const auto& P) { return P.first == Name; });
+    Model.push_back({Name, Value});
+  };
+  auto Remove = [&](const std::string& Name) {
+    C.Bindings().Remove(Name);
+    std::erase_if(Model, [&](const auto& P) { return P.first == Name; });
+  };
+  auto Check = [&](int Step) {
+    SCOPED_TRACE("step " + std::to_string(Step));
+    std::vector<std::pair<std::string, int>> Seen;
+    for (TBinding* B : C.Bindings().Items()) {
+      Seen.push_back({B->Name(), static_cast<int>(B->Value()->AsInteger())});
+      EXPECT_EQ(C.Bindings().Find(B->Name()), B);
+    }
+    EXPECT_EQ(Seen, Model);
+    EXPECT_EQ(C.Bindings().Count(), static_cast<int>(Model.size()));
+    EXPECT_EQ(C.Bindings().Find("v-missing"), nullptr);
+  };
+  int Step = 0;
+  for (int I = 0; I < 40; ++I) Add("v" + std::to_string(I), I);
+  Check(++Step);
+  for (int I = 0; I < 40; I += 3) Add("v" + std::to_string(I), 100 + I);  // replaced: to the end
+  Check(++Step);
+  for (int I = 0; I < 40; I += 2) Remove("v" + std::to_string(I));
+  Check(++Step);
+  for (int I = 1; I < 40; I += 2) Remove("v" + std::to_string(I));
+  Check(++Step);
+  for (int I = 0; I < 20; ++I) Add("w" + std::to_string(I % 7), I);  // small again, then repeated
+  Check(++Step);
+  C.Bindings().Clear();
+  Model.clear();
+  Check(++Step);
+}
+
 TEST(Bindings, EqualityAndPrintedForms) {
   TBinding Local("x", NewInteger(1));
   EXPECT_EQ(Local.FactIndex(), LocalBindingIndex);
