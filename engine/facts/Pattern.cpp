@@ -175,6 +175,16 @@ bool TIEPatternMatchTest::PrepareScan(const TIEToken& Left, TScanTest& Scan) {
   Scan.Expect = FSlotTestType == sttEquals;
   Scan.Function = Call->UserFunction().Get();
   Scan.Test = this;
+  // The usual shape, (> ?slot-of-the-fact ?number-bound-before), gets a path of its own.
+  for (int I = 0; I < 2; ++I)
+    if (Scan.Binding[I] && !Scan.Binding[1 - I] && Scan.Binding[I]->SubIndex() == NoSubIndex &&
+        Scan.Fixed[1 - I]->DType() == dtInteger && Scan.Function &&
+        Scan.Function->NumberComparison() != ncNone) {
+      Scan.Kind = TScanTest::skSlotInteger;
+      Scan.Fact = static_cast<uint8_t>(I);
+      Scan.Compare = Scan.Function->NumberComparison();
+      Scan.Integer = Scan.Fixed[1 - I]->AsInteger();
+    }
   return true;
 }
 

@@ -154,10 +154,17 @@ struct TScanTest {
   enum TKind : uint8_t {
     skConstant,  // the same answer for every fact: Expect
     skNumbers,   // Function's numeric comparison of two operands; Expect when it holds
-    skSlots      // Fixed[0] equals the slot Reader reads of the fact; Expect when it does
+    skSlots,     // Fixed[0] equals the slot Reader reads of the fact; Expect when it does
+    // skNumbers where one operand is a whole slot of the fact (Binding[Fact]) and the other an
+    // integer read already (Fixed[1 - Fact]): Function compares them as Compare says when the
+    // slot holds an integer too, and as skNumbers otherwise
+    skSlotInteger
   };
   TKind Kind = skConstant;
   bool Expect = true;
+  uint8_t Fact = 0;     // skSlotInteger: the operand that is read from the fact
+  uint8_t Compare = 0;  // skSlotInteger: the function's number comparison
+  int64_t Integer = 0;  // skSlotInteger: the other operand's value
   const TIEUserFunction* Function = nullptr;
   // An operand read already, or nil and the binding that reads it from the fact being matched.
   const TIEValue* Fixed[2] = {nullptr, nullptr};

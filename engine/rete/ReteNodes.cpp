@@ -612,7 +612,8 @@ class TPreparedScan {
     return true;
   }
   // What the tests' Matches would answer for Right and the prepared partial match.
-  bool Run(TFact* Right, const IReteToken& Left, TIEContext* Context) const {
+  __attribute__((always_inline)) bool Run(TFact* Right, const IReteToken& Left,
+                                          TIEContext* Context) const {
     for (size_t I = 0; I < FCount; ++I)
       if (!RunOne(FTests[I], Right, Left, Context)) return false;
     return true;
@@ -628,19 +629,54 @@ class TPreparedScan {
         const TIEValue* B = S.Reader->Read(Right);
         return B && S.Fixed[0]->Equals(B) == S.Expect;
       }
-      case TScanTest::skNumbers: {
-        const TIEValue* A =
-            S.Fixed[0] ? S.Fixed[0] : TIEContext::PeekBinding(*S.Binding[0], Right, Left.Get());
-        const TIEValue* B = !A ? nullptr
-                            : S.Fixed[1]
-                                ? S.Fixed[1]
-                                : TIEContext::PeekBinding(*S.Binding[1], Right, Left.Get());
-        bool Holds;
-        if (B && S.Function->CompareNumbers(*A, *B, Holds)) return Holds == S.Expect;
-        return S.Test->Matches(Right, Left, Context);
+      case TScanTest::skSlotInteger: {
+        const TBindingInfo& Info = *S.Binding[S.Fact];
+        int Position;
+        const TIEValue* V =
+            Right && Info.CachedSlot(Right->TemplatePtr(), Position) && Position >= 0
+                ? Right->ValueAt(Position).Get()
+                : TIEContext::PeekBinding(Info, Right, Left.Get());
+        if (V && V->DType() == dtInteger) {
+          const int64_t Slot = V->AsInteger(), Other = S.Integer;
+          return CompareIntegers(S.Compare, S.Fact == 0 ? Slot : Other,
+                                 S.Fact == 0 ? Other : Slot) == S.Expect;
+        }
+        return RunNumbers(S, Right, Left, Context);
       }
+      case TScanTest::skNumbers:
+        return RunNumbers(S, Right, Left, Context);
     }
     return false;
+  }
+
+  static bool CompareIntegers(uint8_t Compare, int64_t A, int64_t B) {
+    switch (Compare) {
+      case ncEqual:
+        return A == B;
+      case ncNotEqual:
+        return A != B;
+      case ncGreater:
+        return A > B;
+      case ncGreaterOrEqual:
+        return A >= B;
+      case ncLess:
+        return A < B;
+      case ncLessOrEqual:
+        return A <= B;
+    }
+    return false;
+  }
+
+  static bool RunNumbers(const TScanTest& S, TFact* Right, const IReteToken& Left,
+                         TIEContext* Context) {
+    const TIEValue* A =
+        S.Fixed[0] ? S.Fixed[0] : TIEContext::PeekBinding(*S.Binding[0], Right, Left.Get());
+    const TIEValue* B = !A           ? nullptr
+                        : S.Fixed[1] ? S.Fixed[1]
+                                     : TIEContext::PeekBinding(*S.Binding[1], Right, Left.Get());
+    bool Holds;
+    if (B && S.Function->CompareNumbers(*A, *B, Holds)) return Holds == S.Expect;
+    return S.Test->Matches(Right, Left, Context);
   }
 
   static constexpr size_t Capacity = 4;

@@ -199,6 +199,32 @@ TEST_F(ComparisonFunctionsTest, JoinTestsAgreeWithTheCallsWhenThePartialMatchCom
   EXPECT_EQ(EvalError("(assert (a 1))"), "Not a numeric type.  Value (\"two\") is a dtString type");
 }
 
+// The same with facts of templates, where the fact's operand is a whole slot, in both orders of the
+// operands.
+TEST_F(ComparisonFunctionsTest, JoinTestsOnWholeSlotsAgreeWithTheCallsInEitherOrder) {
+  for (bool SlotFirst : {true, false})
+    for (const char* Op : JoinOps)
+      for (const auto& P : JoinPairs) {
+        SCOPED_TRACE(std::string(SlotFirst ? "slot first " : "slot second ") + Op + " " + P[0] +
+                     " " + P[1]);
+        Eval("(clear)");
+        Eval("(clear-storage)");
+        Engine->Parse(std::string("(deftemplate a (slot x))(deftemplate b (slot tag) (slot y))") +
+                          "(defrule r (a (x ?x)) (b (tag ?tag) (y ?y&:(" + Op +
+                          (SlotFirst ? " ?y ?x" : " ?x ?y") + "))) =>" +
+                          "  (if (eq ?tag real) then (store hit TRUE)))" +
+                          "(assert (b (tag warm) (y 0)))(retract (assert (a (x 0))))",
+                      true);
+        Eval(std::string("(assert (b (tag real) (y ") + P[0] + ")))");
+        Eval(std::string("(assert (a (x ") + P[1] + ")))");
+        Eval("(run)");
+        const std::string Expected = Eval(std::string("(") + Op + " " + (SlotFirst ? P[0] : P[1]) +
+                                          " " + (SlotFirst ? P[1] : P[0]) + ")");
+        IIEValue Hit = Engine->ParseNExecuteFunCall("(fetch hit)");
+        EXPECT_EQ(Hit->Equals(FCTrue) ? "TRUE" : "FALSE", Expected);
+      }
+}
+
 // A comparison a host derives from a built-in one is called for every pair a join tests: only the
 // built-in classes themselves answer without a call.
 class TCountedGt : public TGtFunction {
