@@ -620,8 +620,8 @@ class TPreparedScan {
   }
 
  private:
-  static bool RunOne(const TScanTest& S, TFact* Right, const IReteToken& Left,
-                     TIEContext* Context) {
+  __attribute__((always_inline)) static bool RunOne(const TScanTest& S, TFact* Right,
+                                                    const IReteToken& Left, TIEContext* Context) {
     switch (S.Kind) {
       case TScanTest::skConstant:
         return S.Expect;
