@@ -761,13 +761,19 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
 }
 
 void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added,
-                               TIEToken* Stored, const TTokenSink& Sink, bool Counting) {
+                               TIEToken* Stored, const TTokenSink* Sink, bool Counting) {
+  auto Pass = [&](const IReteToken& Token) {
+    if (Sink)
+      (*Sink)(Token);
+    else
+      CallChildren(Token);
+  };
   // What the join passes on extends the stored token, so that every extension of one partial
   // match has the same parent: the memories below tell them by it without loading them.
   const IReteToken Base(Stored ? Stored : T.Get());
   if (!FNegated) {
     ForRightPartners(*T, Key, [&](TIEToken& R) -> bool {
-      Sink(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
+      Pass(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
       if (Counting && Added) ++FMatchCount;
       return !(FUnique && Added);
     });
@@ -784,7 +790,7 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
     Blocking = Stored ? Stored->NegatedCount() : 1;  // the count the stored copy carried
   }
   if (Blocking == 0) {
-    Sink(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
+    Pass(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
     if (Counting) ++FMatchCount;
   }
 }
@@ -817,8 +823,7 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         if (IReteToken Old = FRight->Remove(*Token, FRightUser)) RightActivation(Token, Key, false);
       }
       break;
-    case ctLeft: {
-      TTokenSink Children = [this](const IReteToken& T) { CallChildren(T); };
+    case ctLeft:
       Key = FLeft->ReadKey(*Token);
       FLeft->Prefetch(*Token, Key);
       FRight->PrefetchKey(Key);
@@ -830,14 +835,13 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         IReteToken Stored = Copy ? NewRef<TIEToken>(*Token) : Token;
         if (FLeft->Add(Stored, Key)) {
           if (FNegated) Stored->TakeCount();
-          LeftActivation(Token, Key, true, Stored.Get(), Children, true);
+          LeftActivation(Token, Key, true, Stored.Get(), nullptr, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }
       } else if (IReteToken Old = FLeft->Remove(*Token)) {
-        LeftActivation(Token, Key, false, Old.Get(), Children, true);
+        LeftActivation(Token, Key, false, Old.Get(), nullptr, true);
       }
       break;
-    }
     default:
       throw EIEException(Format(SInvalidCallType, {EnumName(CallType)}));
   }
@@ -861,7 +865,7 @@ void TJoinNode::Replay(const TTokenSink& Sink) {
     } else {
       IReteToken Update = NewRef<TIEToken>(L);
       Update->SetTag(taUpdate);
-      LeftActivation(Update, FLeft->ReadKey(*Update), true, nullptr, Sink, false);
+      LeftActivation(Update, FLeft->ReadKey(*Update), true, nullptr, &Sink, false);
     }
   });
 }

@@ -258,8 +258,9 @@ class TJoinNode : public TTestNode {
  private:
   // Key is the token's key in its own memory (read once by the caller; empty without short cut).
   void RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added);
+  // What it passes on goes to Sink, or to the join's children when Sink is nil.
   void LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added, TIEToken* Stored,
-                      const TTokenSink& Sink, bool Counting);
+                      const TTokenSink* Sink, bool Counting);
   void AskForBackChain(const IReteToken& Token);
   template <class F>
   void ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit);
