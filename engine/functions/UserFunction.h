@@ -125,15 +125,36 @@ class TIEUserFunction : public TInterfacedPersistent {
     if (FNumberComparison == ncNone) return false;
     const TIEType TA = A.DType(), TB = B.DType();
     if (TA == dtInteger && TB == dtInteger) {
-      Holds = Compare(A.AsInteger(), B.AsInteger());
+      Holds = Compare(FNumberComparison, A.AsInteger(), B.AsInteger());
       return true;
     }
     if ((TA != dtInteger && TA != dtFloat) || (TB != dtInteger && TB != dtFloat)) return false;
-    Holds = Compare(TA == dtInteger ? static_cast<double>(A.AsInteger()) : A.AsNumeric(),
+    Holds = Compare(FNumberComparison,
+                    TA == dtInteger ? static_cast<double>(A.AsInteger()) : A.AsNumeric(),
                     TB == dtInteger ? static_cast<double>(B.AsInteger()) : B.AsNumeric());
     return true;
   }
   TNumberComparison NumberComparison() const noexcept { return FNumberComparison; }
+  // What a numeric comparison of kind Kind answers for A and B (false for ncNone).
+  template <class T>
+  static bool Compare(TNumberComparison Kind, T A, T B) noexcept {
+    switch (Kind) {
+      case ncEqual:
+        return A == B;
+      case ncNotEqual:
+        return A != B;
+      case ncGreater:
+        return A > B;
+      case ncGreaterOrEqual:
+        return A >= B;
+      case ncLess:
+        return A < B;
+      case ncLessOrEqual:
+        return A <= B;
+      default:
+        return false;
+    }
+  }
 
   // --- reasoners ---
   int AddReasoner(IReasoner* Reasoner) { return FReasoners.Add(Reasoner); }
@@ -181,26 +202,6 @@ class TIEUserFunction : public TInterfacedPersistent {
   }
 
  private:
-  template <class T>
-  bool Compare(T A, T B) const noexcept {
-    switch (FNumberComparison) {
-      case ncEqual:
-        return A == B;
-      case ncNotEqual:
-        return A != B;
-      case ncGreater:
-        return A > B;
-      case ncGreaterOrEqual:
-        return A >= B;
-      case ncLess:
-        return A < B;
-      case ncLessOrEqual:
-        return A <= B;
-      default:
-        return false;
-    }
-  }
-
   TIEName FFunctionName;
   int FMinArgumentCount = 0;
   int FMaxArgumentCount = NoArgumentLimit;

@@ -638,31 +638,14 @@ class TPreparedScan {
                 : TIEContext::PeekBinding(Info, Right, Left.Get());
         if (V && V->DType() == dtInteger) {
           const int64_t Slot = V->AsInteger(), Other = S.Integer;
-          return CompareIntegers(S.Compare, S.Fact == 0 ? Slot : Other,
-                                 S.Fact == 0 ? Other : Slot) == S.Expect;
+          return TIEUserFunction::Compare(static_cast<TNumberComparison>(S.Compare),
+                                          S.Fact == 0 ? Slot : Other,
+                                          S.Fact == 0 ? Other : Slot) == S.Expect;
         }
         return RunNumbers(S, Right, Left, Context);
       }
       case TScanTest::skNumbers:
         return RunNumbers(S, Right, Left, Context);
-    }
-    return false;
-  }
-
-  static bool CompareIntegers(uint8_t Compare, int64_t A, int64_t B) {
-    switch (Compare) {
-      case ncEqual:
-        return A == B;
-      case ncNotEqual:
-        return A != B;
-      case ncGreater:
-        return A > B;
-      case ncGreaterOrEqual:
-        return A >= B;
-      case ncLess:
-        return A < B;
-      case ncLessOrEqual:
-        return A <= B;
     }
     return false;
   }
