@@ -236,12 +236,7 @@ bool TTokenMemory::Add(const IReteToken& Token) {
 bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key, TUsers User) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
-  if (TEntry* E = Shared() ? FindRecent(*Token, H) : FindEntry(*Token, H)) {
-    if (E->SeenBy & User) return false;
-    E->SeenBy |= User;
-    FCleared = false;
-    return true;
-  }
+  if (TEntry* E = FindStored(*Token, H)) return TakeIn(E, User);
   NewEntry(Token, Key, User, H);
   return true;
 }
@@ -250,10 +245,8 @@ bool TTokenMemory::Arrive(const IReteToken& Token, TUsers User, TTokenKey& Key,
                           const TTokenMemory* Partners) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
-  if (TEntry* E = Shared() ? FindRecent(*Token, H) : FindEntry(*Token, H)) {
-    if (E->SeenBy & User) return false;
-    E->SeenBy |= User;
-    FCleared = false;
+  if (TEntry* E = FindStored(*Token, H)) {
+    if (!TakeIn(E, User)) return false;
     Key = KeyOf(E);
     return true;
   }

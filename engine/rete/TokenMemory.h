@@ -237,6 +237,16 @@ class TTokenMemory {
   TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);
   // More than one user: the users after the first find the entry the first one made or found.
   bool Shared() const noexcept { return FUsers & (FUsers - 1); }
+  TEntry* FindStored(const TIEToken& Token, uint64_t Hash) {
+    return Shared() ? FindRecent(Token, Hash) : FindEntry(Token, Hash);
+  }
+  // User takes in the stored Entry; false when it has already.
+  bool TakeIn(TEntry* Entry, TUsers User) noexcept {
+    if (Entry->SeenBy & User) return false;
+    Entry->SeenBy |= User;
+    FCleared = false;
+    return true;
+  }
   TTokenKey KeyOf(const TEntry* Entry) const noexcept;
   TEntry* NewEntry(const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t Hash);
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
