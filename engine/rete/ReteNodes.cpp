@@ -801,16 +801,17 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       } else if (Added) {
         if (FRight->Arrive(Token, FRightUser, Key, FLeft.get())) RightActivation(Token, Key, true);
       } else {
-        Key = FRight->ReadKey(*Token);
-        FLeft->PrefetchKey(Key);
-        if (IReteToken Old = FRight->Remove(*Token, FRightUser)) RightActivation(Token, Key, false);
+        // The key comes from the stored token's group, which the pin keeps for the activation.
+        TTokenMemory::TPin Hold(*FRight);
+        if (IReteToken Old = FRight->Remove(*Token, FRightUser, Key, Hold))
+          RightActivation(Token, Key, false);
       }
       break;
     case ctLeft:
-      Key = FLeft->ReadKey(*Token);
-      FLeft->Prefetch(*Token, Key);
-      FRight->PrefetchKey(Key);
       if (Added) {
+        Key = FLeft->ReadKey(*Token);
+        FLeft->Prefetch(*Token, Key);
+        FRight->PrefetchKey(Key);
         // A negated join counts its blockers in the stored token: it keeps the very token unless
         // another negated join counts in it already, and then a copy of its own. Other joins never
         // change what they store and keep the very token.
@@ -821,8 +822,10 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
           LeftActivation(Token, Key, true, Stored.Get(), nullptr, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }
-      } else if (IReteToken Old = FLeft->Remove(*Token)) {
-        LeftActivation(Token, Key, false, Old.Get(), nullptr, true);
+      } else {
+        TTokenMemory::TPin Hold(*FLeft);
+        if (IReteToken Old = FLeft->Remove(*Token, 1, Key, Hold))
+          LeftActivation(Token, Key, false, Old.Get(), nullptr, true);
       }
       break;
     default:

@@ -371,6 +371,16 @@ IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {
   return Stored;
 }
 
+IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User, TTokenKey& Key, TPin& Hold) {
+  TEntry* E = FindStored(Token, ChainHash(&Token));
+  if (!E || !(E->SeenBy & User)) return nullptr;
+  IReteToken Stored = E->Token;
+  Key = KeyOf(E);
+  Hold.Set(E);
+  if (!(E->SeenBy &= ~User)) RemoveEntry(E);
+  return Stored;
+}
+
 void TTokenMemory::Clear() {
   if (FCleared) return;
   for (TEntry* E = FHead; E;) {

@@ -82,7 +82,29 @@ struct TTokenKey {
 // Remove and the iterations without a user are that user's, and iterations without a user visit
 // every stored token.
 class TTokenMemory {
+  struct TEntry;
+
  public:
+  // Keeps one stored entry linked, with its key group, until it lets go (also when a callback
+  // throws); the entry leaves then if it was removed meanwhile.
+  class TPin {
+   public:
+    explicit TPin(TTokenMemory& Memory) noexcept : FMemory(Memory) {}
+    TPin(const TPin&) = delete;
+    TPin& operator=(const TPin&) = delete;
+    ~TPin() { Set(nullptr); }
+
+   private:
+    friend class TTokenMemory;
+    void Set(TEntry* Entry) noexcept {
+      if (Entry) ++Entry->Pins;
+      if (FEntry) FMemory.Unpin(FEntry);
+      FEntry = Entry;
+    }
+    TTokenMemory& FMemory;
+    TEntry* FEntry = nullptr;
+  };
+
   using TUsers = uint32_t;
   static constexpr TUsers AllUsers = ~TUsers{0};
 
@@ -111,6 +133,10 @@ class TTokenMemory {
   // Takes out the stored token that is the same partial match as Token and returns it; nil when
   // there is none. For User, the token leaves User's view, and the memory when no user is left.
   IReteToken Remove(const TIEToken& Token, TUsers User = 1);
+  // Remove for a join that goes on to meet the removed token's partners: Key becomes the key of the
+  // token's group, read from the group rather than from the token's facts, and Hold keeps the
+  // group with its key values until it lets go.
+  IReteToken Remove(const TIEToken& Token, TUsers User, TTokenKey& Key, TPin& Hold);
 
   // A new user's bit, 0 when there is none free; the new user sees none of the stored tokens.
   TUsers AddUser() noexcept;
@@ -202,24 +228,6 @@ class TTokenMemory {
   static IReteToken& PrefixOf(TGroup* G) noexcept {
     return *reinterpret_cast<IReteToken*>(KeyRoomOf(G));
   }
-  // Unpins the entry it holds when it lets go of it (also when a callback throws).
-  class TPin {
-   public:
-    explicit TPin(TTokenMemory& Memory) noexcept : FMemory(Memory) {}
-    TPin(const TPin&) = delete;
-    TPin& operator=(const TPin&) = delete;
-    ~TPin() { Set(nullptr); }
-    void Set(TEntry* Entry) noexcept {
-      if (Entry) ++Entry->Pins;
-      if (FEntry) FMemory.Unpin(FEntry);
-      FEntry = Entry;
-    }
-
-   private:
-    TTokenMemory& FMemory;
-    TEntry* FEntry = nullptr;
-  };
-
   // Visits the entries from First to Last, of one user only when ForUser.
   template <bool ByKey, bool ForUser, class F>
   void Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User);

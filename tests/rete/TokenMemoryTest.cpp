@@ -358,6 +358,42 @@ TEST_F(TokenMemoryTest, ClearEmptiesUntilTheNextAdd) {
   EXPECT_EQ(WithKey(M, NewInteger(1).Get()), Strings{});
 }
 
+// A join meets a removed token's partners under the key of the token's group. The group's key
+// values are those of its first member, which may be gone by then: the pin keeps them readable
+// until it lets go, and only then does the emptied group leave.
+TEST_F(TokenMemoryTest, ARemovalHandsOverItsGroupsKeyForAsLongAsThePinHolds) {
+  TTokenMemory M(tkkSlot, {0, "x", NoSubIndex});
+  IReteToken First = Extend(nullptr, MakeFact(1, NewInteger(7)));
+  IReteToken Second = Extend(nullptr, MakeFact(2, NewInteger(7)));
+  IReteToken Unreadable = Extend(nullptr, MakeOther(3));
+  for (const IReteToken& T : {First, Second, Unreadable}) ASSERT_TRUE(M.Add(T));
+  const TIEValue* GroupKey = M.ReadKey(*First).Values[0];
+  ASSERT_NE(GroupKey, M.ReadKey(*Second).Values[0]);
+  ASSERT_TRUE(M.Remove(*First));
+  First = nullptr;  // the group now holds the last reference to the first fact's value
+  {
+    TTokenKey Key;
+    TTokenMemory::TPin Hold(M);
+    EXPECT_EQ(M.Remove(*Second, 1, Key, Hold), Second);
+    ASSERT_EQ(Key.Count, 1);
+    EXPECT_EQ(Key.Values[0], GroupKey);
+    EXPECT_EQ(Key.Values[0]->AsInteger(), 7);
+    EXPECT_EQ(Key.Hash, M.ReadKey(*Second).Hash);
+    EXPECT_EQ(M.Count(), 1);
+    EXPECT_EQ(WithKey(M, Key.Values[0]), Strings{});
+    EXPECT_EQ(M.Find(*Second), nullptr);
+  }
+  EXPECT_TRUE(M.Add(Second));  // the group was emptied and goes; a new one takes its key
+  EXPECT_EQ(WithKey(M, NewInteger(7).Get()), Strings{"f-2"});
+
+  TTokenKey Key;
+  TTokenMemory::TPin Hold(M);
+  EXPECT_EQ(M.Remove(*Unreadable, 1, Key, Hold), Unreadable);
+  EXPECT_EQ(Key.Count, 0);
+  EXPECT_EQ(M.Remove(*Unreadable, 1, Key, Hold), nullptr);
+  EXPECT_EQ(All(M), Strings{"f-2"});
+}
+
 // Two users of one memory: each meets only what it has taken in, and a token stays until the last
 // user that took it in lets it go.
 TEST_F(TokenMemoryTest, UsersOfASharedMemorySeeWhatTheyHaveTakenIn) {
