@@ -29,7 +29,6 @@ void TIEToken::operator delete(void* Block, std::size_t Size) noexcept {
 
 namespace {
 
-// The chain code: parent × 8 + fact ID, wrapping in 32 bits.
 // The share of one position of a chain in the chain's identity hash.
 inline uint64_t Share(int Position, const TFact* Fact) noexcept {
   const uint64_t Where =
@@ -38,9 +37,11 @@ inline uint64_t Share(int Position, const TFact* Fact) noexcept {
                                    static_cast<uint64_t>(static_cast<uint32_t>(Fact->Segment()))
                                        << 32
                              : 0;
-  return MixHash(MixHash(Where) ^ What);
+  // The position moves the fact's bits by an odd multiple: one mixing keeps them apart.
+  return MixHash(What + Where * 0xD6E8FEB86659FD93ull);
 }
 
+// The chain code: parent × 8 + fact ID, wrapping in 32 bits.
 inline int32_t ExtendSortCode(int32_t ParentCode, const TFact* Fact) noexcept {
   uint32_t Code = static_cast<uint32_t>(ParentCode) * 8u;
   if (Fact) Code += static_cast<uint32_t>(Fact->ID());
