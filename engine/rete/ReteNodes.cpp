@@ -25,6 +25,27 @@ struct TContextScope {
   }
 };
 
+// A removal travels down one propagation and is only looked up where it arrives, never kept, so
+// it is made on the sender's stack rather than the heap. Marked permanent, it is neither counted
+// nor freed by the references it meets.
+class TPassingRemoval {
+ public:
+  TPassingRemoval(const IReteToken& Parent, const IFact& Fact, float Strength)
+      : FToken(Parent, Fact) {
+    FToken.MakePermanent();
+    if (Strength < FToken.Strength()) FToken.SetStrength(Strength);
+    if (FToken.Tag() != taRemove) FToken.SetTag(taRemove);
+    FRef = IReteToken(&FToken);
+  }
+  TPassingRemoval(const TPassingRemoval&) = delete;
+  TPassingRemoval& operator=(const TPassingRemoval&) = delete;
+  const IReteToken& Token() const noexcept { return FRef; }
+
+ private:
+  TIEToken FToken;
+  IReteToken FRef;
+};
+
 const IFact& NullFactOf(TReteNetwork* Net) {
   static const IFact None;
   return Net && Net->Engine() ? Net->Engine()->NullFact() : None;
@@ -405,7 +426,11 @@ bool TTestNode::CallNode(const IReteToken& Token, TCallType CallType) {
   if (CallType != ctLeft) return false;
   // A test element takes a position of its own, so later patterns keep theirs; a removal goes on
   // untested to find what the addition left.
-  if (Token->Tag() != taRemove && !RunTests(nullptr, Token)) return false;
+  if (Token->Tag() == taRemove) {
+    CallChildren(TPassingRemoval(Token, NullFactOf(FRete), Token->Strength()).Token());
+    return true;
+  }
+  if (!RunTests(nullptr, Token)) return false;
   CallChildren(NewRef<TIEToken>(Token, NullFactOf(FRete)));
   return true;
 }
@@ -724,7 +749,10 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
 void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added) {
   if (!FNegated) {
     ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
-      CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
+      if (Added)
+        CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
+      else
+        CallChildren(TPassingRemoval(LeftRef, R->Fact(), R->Strength()).Token());
     });
     return;
   }
@@ -733,7 +761,8 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
     TIEToken& L = *LeftRef;
     if (Added) {
       // A new blocking fact: withdraw what the partial match produced while it was free.
-      if (L.NegatedCount() == 0) CallChildren(Extend(LeftRef, Null, R->Strength(), taRemove));
+      if (L.NegatedCount() == 0)
+        CallChildren(TPassingRemoval(LeftRef, Null, R->Strength()).Token());
       L.SetNegatedCount(L.NegatedCount() + 1);
     } else if (L.NegatedCount() > 0) {
       L.SetNegatedCount(L.NegatedCount() - 1);
@@ -756,7 +785,10 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
   const IReteToken Base(Stored ? Stored : T.Get());
   if (!FNegated) {
     ForRightPartners(*T, Key, [&](TIEToken& R) -> bool {
-      Pass(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
+      if (Added || Sink)
+        Pass(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
+      else
+        CallChildren(TPassingRemoval(Base, R.Fact(), R.Strength()).Token());
       if (Counting && Added) ++FMatchCount;
       return !(FUnique && Added);
     });
@@ -773,7 +805,10 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
     Blocking = Stored ? Stored->NegatedCount() : 1;  // the count the stored copy carried
   }
   if (Blocking == 0) {
-    Pass(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
+    if (Added || Sink)
+      Pass(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
+    else
+      CallChildren(TPassingRemoval(Base, NullFactOf(FRete), T->Strength()).Token());
     if (Counting) ++FMatchCount;
   }
 }
