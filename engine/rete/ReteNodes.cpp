@@ -675,6 +675,67 @@ class TPreparedScan {
     return false;
   }
 
+ public:
+  // A scan of a single integer comparison with a whole slot, with the comparison chosen once:
+  // the operands in the order "slot, integer", and a failing outcome expected turned into the
+  // opposite comparison. Holds is then the test's answer for a fact whose slot holds an
+  // integer; ncNone when the scan has another shape.
+  TNumberComparison SlotIntegerComparison() const noexcept {
+    if (FCount != 1 || FTests[0].Kind != TScanTest::skSlotInteger) return ncNone;
+    const TScanTest& S = FTests[0];
+    auto C = static_cast<TNumberComparison>(S.Compare);
+    if (S.Fact != 0) C = Mirrored(C);
+    return S.Expect ? C : Opposite(C);
+  }
+  // The single test's answer for Right, comparing by Op (from SlotIntegerComparison).
+  template <TNumberComparison Op>
+  __attribute__((always_inline)) bool RunSlotInteger(TFact* Right, const IReteToken& Left,
+                                                     TIEContext* Context) const {
+    const TScanTest& S = FTests[0];
+    const TBindingInfo& Info = *S.Binding[S.Fact];
+    int Position;
+    const TIEValue* V = Right && Info.CachedSlot(Right->TemplatePtr(), Position) && Position >= 0
+                            ? Right->ValueAt(Position).Get()
+                            : TIEContext::PeekBinding(Info, Right, Left.Get());
+    if (V && V->DType() == dtInteger) [[likely]]
+      return TIEUserFunction::Compare<int64_t>(Op, V->AsInteger(), S.Integer);
+    return RunNumbers(S, Right, Left, Context);
+  }
+
+ private:
+  static TNumberComparison Mirrored(TNumberComparison C) noexcept {
+    switch (C) {
+      case ncGreater:
+        return ncLess;
+      case ncGreaterOrEqual:
+        return ncLessOrEqual;
+      case ncLess:
+        return ncGreater;
+      case ncLessOrEqual:
+        return ncGreaterOrEqual;
+      default:
+        return C;
+    }
+  }
+  static TNumberComparison Opposite(TNumberComparison C) noexcept {
+    switch (C) {
+      case ncEqual:
+        return ncNotEqual;
+      case ncNotEqual:
+        return ncEqual;
+      case ncGreater:
+        return ncLessOrEqual;
+      case ncGreaterOrEqual:
+        return ncLess;
+      case ncLess:
+        return ncGreaterOrEqual;
+      case ncLessOrEqual:
+        return ncGreater;
+      default:
+        return ncNone;
+    }
+  }
+
   static bool RunNumbers(const TScanTest& S, TFact* Right, const IReteToken& Left,
                          TIEContext* Context) {
     const TIEValue* A =
@@ -735,10 +796,46 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
   };
   // Prepared tests are pure: with a visit that only counts, nothing in the walk changes the memory.
   if (Counting && Prepared) {
-    if (FKeyTests > 0)
-      FRight->ForEachWithKey<false>(Key, Try, FRightUser);
-    else
-      FRight->ForEach<false>(Try, FRightUser);
+    auto Walk = [&](auto&& Test) __attribute__((always_inline)) {
+      auto Step = [&](TIEToken & R) __attribute__((always_inline))->bool {
+        return !Test(R.FactPtr()) || Visit(R);
+      };
+      if (FKeyTests > 0)
+        FRight->ForEachWithKey<false>(Key, Step, FRightUser);
+      else
+        FRight->ForEach<false>(Step, FRightUser);
+    };
+    // A single integer comparison is chosen before the walk rather than for every fact.
+    auto Compare = [&]<TNumberComparison Op>() __attribute__((always_inline)) {
+      Walk([&](TFact * Right) __attribute__((always_inline)) {
+        return Scan.template RunSlotInteger<Op>(Right, LeftRef, FContext.get());
+      });
+    };
+    switch (Scan.SlotIntegerComparison()) {
+      case ncEqual:
+        Compare.template operator()<ncEqual>();
+        break;
+      case ncNotEqual:
+        Compare.template operator()<ncNotEqual>();
+        break;
+      case ncGreater:
+        Compare.template operator()<ncGreater>();
+        break;
+      case ncGreaterOrEqual:
+        Compare.template operator()<ncGreaterOrEqual>();
+        break;
+      case ncLess:
+        Compare.template operator()<ncLess>();
+        break;
+      case ncLessOrEqual:
+        Compare.template operator()<ncLessOrEqual>();
+        break;
+      default:
+        Walk([&](TFact * Right) __attribute__((always_inline)) {
+          return Scan.Run(Right, LeftRef, FContext.get());
+        });
+        break;
+    }
   } else if (FKeyTests > 0) {
     FRight->ForEachWithKey(Key, Try, FRightUser);
   } else {

@@ -225,6 +225,43 @@ TEST_F(ComparisonFunctionsTest, JoinTestsOnWholeSlotsAgreeWithTheCallsInEitherOr
       }
 }
 
+// A negated element counts the facts whose slot passes the comparison, with the plain and the
+// inverted (~:) constraint and the slot on either side: the partial match is free exactly when
+// the call says the fact does not block it, and leaving that fact frees it in every case.
+TEST_F(ComparisonFunctionsTest, NegatedJoinsCountTheFactsTheCallsWouldBlockWith) {
+  for (bool Inverted : {false, true})
+    for (bool SlotFirst : {true, false})
+      for (const char* Op : JoinOps)
+        for (const auto& P : JoinPairs) {
+          SCOPED_TRACE(std::string(Inverted ? "~:" : ":") +
+                       (SlotFirst ? " slot first " : " slot second ") + Op + " " + P[0] + " " +
+                       P[1]);
+          Eval("(clear)");
+          Eval("(clear-storage)");
+          Engine->Parse(std::string("(deftemplate a (slot x))(deftemplate b (slot y))") +
+                            "(defrule r (a (x ?x)) (not (b (y ?y&" + (Inverted ? "~:(" : ":(") +
+                            Op + (SlotFirst ? " ?y ?x" : " ?x ?y") + ")))) => (store hit TRUE))",
+                        true);
+          auto Retract = [&](const std::string& Fact) {  // "<Fact-N>"
+            Eval("(retract " + Fact.substr(6, Fact.size() - 7) + ")");
+          };
+          // The first partial match runs the call once, so later ones go without it.
+          const std::string Warm = Eval("(assert (b (y 0)))");
+          Eval("(retract (assert (a (x 0))))");
+          Retract(Warm);
+          const std::string Blocker = Eval(std::string("(assert (b (y ") + P[0] + ")))");
+          Eval(std::string("(assert (a (x ") + P[1] + ")))");
+          Eval("(run)");
+          const bool Holds = Eval(std::string("(") + Op + " " + (SlotFirst ? P[0] : P[1]) + " " +
+                                  (SlotFirst ? P[1] : P[0]) + ")") == "TRUE";
+          auto Hit = [&] { return Engine->ParseNExecuteFunCall("(fetch hit)")->Equals(FCTrue); };
+          EXPECT_EQ(Hit(), Holds == Inverted);
+          Retract(Blocker);
+          Eval("(run)");
+          EXPECT_TRUE(Hit());
+        }
+}
+
 // A comparison a host derives from a built-in one is called for every pair a join tests: only the
 // built-in classes themselves answer without a call.
 class TCountedGt : public TGtFunction {
