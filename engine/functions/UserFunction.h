@@ -78,6 +78,10 @@ enum TNumberComparison : uint8_t {
   ncLessOrEqual
 };
 
+// What a built-in logic function is, for pattern tests that answer a disjunction of equalities
+// without calling it (lrNone: the function is none of them).
+enum TLogicRole : uint8_t { lrNone, lrOr, lrEq };
+
 // The base of all functions. Counted: create with NewRef so that AfterConstruction, where
 // subclasses set their name, comment, synopsis and limits, runs on the finished object.
 //
@@ -135,6 +139,8 @@ class TIEUserFunction : public TInterfacedPersistent {
     return true;
   }
   TNumberComparison NumberComparison() const noexcept { return FNumberComparison; }
+  // Set only for an object of exactly the built-in class, as NumberComparison is.
+  TLogicRole LogicRole() const noexcept { return FLogicRole; }
   // What a numeric comparison of kind Kind answers for A and B (false for ncNone).
   template <class T>
   static bool Compare(TNumberComparison Kind, T A, T B) noexcept {
@@ -200,6 +206,11 @@ class TIEUserFunction : public TInterfacedPersistent {
   void SetNumberComparisonOf(TNumberComparison Kind) noexcept {
     if (typeid(*this) == typeid(F)) FNumberComparison = Kind;
   }
+  // The same for the logic role.
+  template <class F>
+  void SetLogicRoleOf(TLogicRole Role) noexcept {
+    if (typeid(*this) == typeid(F)) FLogicRole = Role;
+  }
 
  private:
   TIEName FFunctionName;
@@ -209,6 +220,7 @@ class TIEUserFunction : public TInterfacedPersistent {
   std::string FArgumentString;
   TBaseReasonerList FReasoners{this};
   TNumberComparison FNumberComparison = ncNone;
+  TLogicRole FLogicRole = lrNone;
 };
 
 // The component that tells an inner function that its owner component is gone.

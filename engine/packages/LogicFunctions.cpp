@@ -97,6 +97,7 @@ void TAndFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& 
 void TOrFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "or", SOrComment, " <expression>*", 0, Any);
+  SetLogicRoleOf<TOrFunction>(lrOr);
 }
 
 void TOrFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {
@@ -119,6 +120,7 @@ void TNotFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& 
 void TEqFunction::AfterConstruction() {
   TIEUserFunction::AfterConstruction();
   Describe(*this, "eq", SEqComment, SExpressions, 1, Any);
+  SetLogicRoleOf<TEqFunction>(lrEq);
 }
 
 void TEqFunction::Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) {

@@ -208,16 +208,64 @@ bool TPatternMatchNode::CallNode(const IReteToken& Token, TCallType) {
   return Evaluate(Token, [this](const IReteToken& T) { CallChildren(T); });
 }
 
+namespace {
+
+// An operand of a built-in equality read without the call: a binding reference as the context
+// would resolve it, a number, atom or string as it stands; nil for anything else.
+const TIEValue* PlainOperand(const TIEValue* A, TFact* Fact, const TIEToken* Token) {
+  if (!A) return nullptr;
+  if (auto* Info = static_cast<const TBindingInfo*>(A->BindingInfoPayload()))
+    return TIEContext::PeekBinding(*Info, Fact, Token);
+  switch (A->DType()) {
+    case dtAtom:
+    case dtString:
+    case dtInteger:
+    case dtFloat:
+      return A;
+    default:
+      return nullptr;
+  }
+}
+
+// A constraint with alternatives (?x&a|b|c) becomes a built-in or of built-in eq calls, each with
+// two operands. Such a call is answered here, in the order the call would take: true, with Holds
+// its outcome, when every equality it reaches can be read without calling; false when the value
+// has another form, and the call then runs as usual.
+bool AnswerAlternatives(const TIEValue& Value, TFact* Fact, const TIEToken* Token, bool& Holds) {
+  auto* Or = static_cast<const TFunctionCall*>(Value.FunCallPayload());
+  if (!Or || !Or->UserFunction() || Or->UserFunction()->LogicRole() != lrOr) return false;
+  for (const IIEValue& Arg : Or->Arguments()) {
+    auto* Eq = Arg ? static_cast<const TFunctionCall*>(Arg->FunCallPayload()) : nullptr;
+    if (!Eq || !Eq->UserFunction() || Eq->UserFunction()->LogicRole() != lrEq ||
+        Eq->Arguments().size() != 2)
+      return false;
+    const TIEValue* A = PlainOperand(Eq->Arguments()[0].Get(), Fact, Token);
+    const TIEValue* B = A ? PlainOperand(Eq->Arguments()[1].Get(), Fact, Token) : nullptr;
+    if (!B) return false;
+    if (A->Equals(B)) {
+      Holds = true;
+      return true;
+    }
+  }
+  Holds = false;
+  return true;
+}
+
+}  // namespace
+
 bool TPatternMatchNode::FunctionTest(const IReteToken& Token, TFact*) {
   // A removal must find what the addition stored, whatever the call says now.
   if (Token->Tag() == taRemove) return true;
+  const bool Equal = FTest == pmtTestEqual || FTest == pmtTestMultiSlotEqual;
+  bool Holds;
+  if (FValue && AnswerAlternatives(*FValue, Token->FactPtr(), Token.Get(), Holds))
+    return Equal == Holds;
   IIEValue R;
   {
     TContextScope Scope(FContext.get(), Token, Token->Fact());
     R = FValue->Resolve(FContext.get());
   }
   bool IsFalse = R && R->Equals(FCFalse);
-  bool Equal = FTest == pmtTestEqual || FTest == pmtTestMultiSlotEqual;
   return Equal ? !IsFalse : IsFalse;
 }
 

@@ -333,3 +333,64 @@ TEST_F(ComparisonFunctionsTest, Metadata) {
 
 }  // namespace
 }  // namespace norvale
+
+namespace norvale {
+namespace {
+
+// A constraint with alternatives (?y&a|b) tests each fact with a disjunction of eq calls, which
+// the pattern answers without calling the built-in functions: it must agree with the calls for
+// every kind of value, with an alternative read from another slot of the same fact, and with
+// alternatives that are not plain equalities.
+TEST_F(ComparisonFunctionsTest, AlternativesInAPatternAgreeWithTheCalls) {
+  struct TCase {
+    const char* Constraint;
+    const char* Disjunction;  // the same as a call, with ?y and ?x for the slots
+  };
+  const TCase Cases[] = {
+      {"a|\"a\"|1|2.5", "(or (eq a ?y) (eq \"a\" ?y) (eq 1 ?y) (eq 2.5 ?y))"},
+      {"?x|b", "(or (eq ?x ?y) (eq b ?y))"},
+      {"~a|b", "(or (neq a ?y) (eq b ?y))"},
+      {"c|b&~a", "(or (eq c ?y) (and (eq b ?y) (neq a ?y)))"},
+  };
+  const char* const Values[] = {"a", "\"a\"", "A", "1", "1.0", "2.5", "2", "b", "c", "nil"};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Constraint);
+    Eval("(clear)");
+    Engine->Parse(std::string("(deftemplate b (slot x) (slot y))") + "(defrule r (b (x ?x) (y ?y&" +
+                      C.Constraint + ")) =>)",
+                  true);
+    int Expected = 0;
+    for (const char* X : {"b", "1"})
+      for (const char* V : Values) {
+        Eval(std::string("(assert (b (x ") + X + ") (y " + V + ")))");
+        Engine->ParseNExecuteFunCall(std::string("(bind ?x ") + X + ")");
+        Engine->ParseNExecuteFunCall(std::string("(bind ?y ") + V + ")");
+        if (Eval(C.Disjunction) == "TRUE") ++Expected;
+      }
+    EXPECT_EQ(Engine->ActivationCount(), Expected);
+  }
+}
+
+// A host's own eq, even one derived from the built-in class, is called for every fact.
+class TCountedEq : public TEqFunction {
+ public:
+  int Calls = 0;
+
+ protected:
+  void Call(const IFunCall& FunCall, TIEContext* Context, IIEValue& Result) override {
+    ++Calls;
+    TEqFunction::Call(FunCall, Context, Result);
+  }
+};
+
+TEST_F(ComparisonFunctionsTest, AHostsOwnEqIsCalledForAlternatives) {
+  auto Counted = NewRef<TCountedEq>();
+  Engine->AddUserFunction(Counted);
+  Engine->Parse("(deftemplate b (slot y))(defrule r (b (y ?y&a|b)) =>)", true);
+  for (const char* V : {"a", "b", "c", "d"}) Eval(std::string("(assert (b (y ") + V + ")))");
+  EXPECT_EQ(Counted->Calls, 7);  // a: 1, b: 2, c and d: 2 each
+  EXPECT_EQ(Engine->ActivationCount(), 2);
+}
+
+}  // namespace
+}  // namespace norvale
