@@ -33,7 +33,8 @@ class TFact : public TCloneable {
   virtual void SetValue(const std::string& Name, const IIEValue& Value);
   // The value at a slot position (a copy of the default is stored first when there is none);
   // nil for a position that holds no slot.
-  const IIEValue& ValueAt(int Index) {
+  // Inlined everywhere: join scans read a slot of every fact they meet.
+  __attribute__((always_inline)) const IIEValue& ValueAt(int Index) {
     if (static_cast<std::size_t>(Index) < FValues.size() && FValues[Index]) [[likely]]
       return FValues[Index];
     return DefaultValueAt(Index);

@@ -97,7 +97,7 @@ struct TSlotReader {
   int SubIndex = NoSubIndex;
   mutable const TFactTemplate* CachedTemplate = nullptr;
   mutable int CachedIndex = -1;
-  const TIEValue* Read(TFact* Fact) const {
+  __attribute__((always_inline)) const TIEValue* Read(TFact* Fact) const {
     if (Fact && SubIndex < 0 && CachedIndex >= 0 && Fact->TemplatePtr() == CachedTemplate)
         [[likely]]
       return Fact->ValueAt(CachedIndex).Get();

@@ -703,12 +703,7 @@ class TPreparedScan {
         return B && S.Fixed[0]->Equals(B) == S.Expect;
       }
       case TScanTest::skSlotInteger: {
-        const TBindingInfo& Info = *S.Binding[S.Fact];
-        int Position;
-        const TIEValue* V =
-            Right && Info.CachedSlot(Right->TemplatePtr(), Position) && Position >= 0
-                ? Right->ValueAt(Position).Get()
-                : TIEContext::PeekBinding(Info, Right, Left.Get());
+        const TIEValue* V = SlotOf(S, Right, Left);
         if (V && V->DType() == dtInteger) {
           const int64_t Slot = V->AsInteger(), Other = S.Integer;
           return TIEUserFunction::Compare(static_cast<TNumberComparison>(S.Compare),
@@ -740,11 +735,7 @@ class TPreparedScan {
   __attribute__((always_inline)) bool RunSlotInteger(TFact* Right, const IReteToken& Left,
                                                      TIEContext* Context) const {
     const TScanTest& S = FTests[0];
-    const TBindingInfo& Info = *S.Binding[S.Fact];
-    int Position;
-    const TIEValue* V = Right && Info.CachedSlot(Right->TemplatePtr(), Position) && Position >= 0
-                            ? Right->ValueAt(Position).Get()
-                            : TIEContext::PeekBinding(Info, Right, Left.Get());
+    const TIEValue* V = SlotOf(S, Right, Left);
     if (V && V->DType() == dtInteger) [[likely]]
       return TIEUserFunction::Compare<int64_t>(Op, V->AsInteger(), S.Integer);
     return RunNumbers(S, Right, Left, Context);
@@ -784,6 +775,16 @@ class TPreparedScan {
     }
   }
 
+  // The slot of Right that an skSlotInteger test compares.
+  __attribute__((always_inline)) static const TIEValue* SlotOf(const TScanTest& S, TFact* Right,
+                                                               const IReteToken& Left) {
+    const TBindingInfo& Info = *S.Binding[S.Fact];
+    int Position;
+    if (!Right || !Info.CachedSlot(Right->TemplatePtr(), Position) || Position < 0)
+      return TIEContext::PeekBinding(Info, Right, Left.Get());
+    return Right->ValueAt(Position).Get();
+  }
+
   static bool RunNumbers(const TScanTest& S, TFact* Right, const IReteToken& Left,
                          TIEContext* Context) {
     const TIEValue* A =
@@ -803,6 +804,47 @@ class TPreparedScan {
     TScanTest FTests[Capacity];
   };
 };
+
+// The walk of a counting scan whose single test is an integer comparison with a slot: the
+// comparison is chosen once, before the walk, rather than for every fact. Kept out of line, so
+// that the scans of other shapes stay small.
+template <class F>
+[[gnu::noinline]] void WalkSlotIntegers(const TPreparedScan& Scan, TNumberComparison Op,
+                                        TTokenMemory& Right, const TTokenKey* Key,
+                                        TTokenMemory::TUsers User, const IReteToken& Left,
+                                        TIEContext* Context, F& Visit) {
+  auto Walk = [&]<TNumberComparison C>() __attribute__((always_inline)) {
+    auto Step = [&](TIEToken & R) __attribute__((always_inline))->bool {
+      return !Scan.template RunSlotInteger<C>(R.FactPtr(), Left, Context) || Visit(R);
+    };
+    if (Key)
+      Right.ForEachWithKey<false>(*Key, Step, User);
+    else
+      Right.ForEach<false>(Step, User);
+  };
+  switch (Op) {
+    case ncEqual:
+      Walk.template operator()<ncEqual>();
+      break;
+    case ncNotEqual:
+      Walk.template operator()<ncNotEqual>();
+      break;
+    case ncGreater:
+      Walk.template operator()<ncGreater>();
+      break;
+    case ncGreaterOrEqual:
+      Walk.template operator()<ncGreaterOrEqual>();
+      break;
+    case ncLess:
+      Walk.template operator()<ncLess>();
+      break;
+    case ncLessOrEqual:
+      Walk.template operator()<ncLessOrEqual>();
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -844,46 +886,13 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
   };
   // Prepared tests are pure: with a visit that only counts, nothing in the walk changes the memory.
   if (Counting && Prepared) {
-    auto Walk = [&](auto&& Test) __attribute__((always_inline)) {
-      auto Step = [&](TIEToken & R) __attribute__((always_inline))->bool {
-        return !Test(R.FactPtr()) || Visit(R);
-      };
-      if (FKeyTests > 0)
-        FRight->ForEachWithKey<false>(Key, Step, FRightUser);
-      else
-        FRight->ForEach<false>(Step, FRightUser);
-    };
-    // A single integer comparison is chosen before the walk rather than for every fact.
-    auto Compare = [&]<TNumberComparison Op>() __attribute__((always_inline)) {
-      Walk([&](TFact * Right) __attribute__((always_inline)) {
-        return Scan.template RunSlotInteger<Op>(Right, LeftRef, FContext.get());
-      });
-    };
-    switch (Scan.SlotIntegerComparison()) {
-      case ncEqual:
-        Compare.template operator()<ncEqual>();
-        break;
-      case ncNotEqual:
-        Compare.template operator()<ncNotEqual>();
-        break;
-      case ncGreater:
-        Compare.template operator()<ncGreater>();
-        break;
-      case ncGreaterOrEqual:
-        Compare.template operator()<ncGreaterOrEqual>();
-        break;
-      case ncLess:
-        Compare.template operator()<ncLess>();
-        break;
-      case ncLessOrEqual:
-        Compare.template operator()<ncLessOrEqual>();
-        break;
-      default:
-        Walk([&](TFact * Right) __attribute__((always_inline)) {
-          return Scan.Run(Right, LeftRef, FContext.get());
-        });
-        break;
-    }
+    if (const TNumberComparison Op = Scan.SlotIntegerComparison(); Op != ncNone)
+      WalkSlotIntegers(Scan, Op, *FRight, FKeyTests > 0 ? &Key : nullptr, FRightUser, LeftRef,
+                       FContext.get(), Visit);
+    else if (FKeyTests > 0)
+      FRight->ForEachWithKey<false>(Key, Try, FRightUser);
+    else
+      FRight->ForEach<false>(Try, FRightUser);
   } else if (FKeyTests > 0) {
     FRight->ForEachWithKey(Key, Try, FRightUser);
   } else {
