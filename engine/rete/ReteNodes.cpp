@@ -984,7 +984,7 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       // partial match in the left memory there is no partner to meet.
       if (FLeft->Empty()) {
         if (Added)
-          FRight->Arrive(Token, FRightUser, Key);
+          FRight->Arrive(Token, FRightUser);
         else
           FRight->Remove(*Token, FRightUser);
       } else if (Added) {

@@ -23,7 +23,8 @@ inline bool SameFact(const TFact* A, const TFact* B) noexcept {
   return A && B && A->ID() == B->ID() && A->Segment() == B->Segment();
 }
 
-bool SameChain(const TIEToken* A, const TIEToken* B) noexcept {
+inline __attribute__((always_inline)) bool SameChain(const TIEToken* A,
+                                                     const TIEToken* B) noexcept {
   for (;;) {
     const int N = CountOf(A);
     if (N != CountOf(B)) return false;
@@ -241,8 +242,8 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key, TUsers Use
   return true;
 }
 
-bool TTokenMemory::Arrive(const IReteToken& Token, TUsers User, TTokenKey& Key,
-                          const TTokenMemory* Partners) {
+bool TTokenMemory::ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Key,
+                             const TTokenMemory* Partners) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
   if (TEntry* E = FindStored(*Token, H)) {

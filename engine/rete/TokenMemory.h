@@ -128,8 +128,24 @@ class TTokenMemory {
   // Add for User with the key read here, and only when the same partial match is not stored yet;
   // Key is then the stored token's key (the key of its group, empty when it has none). A key read
   // here starts loading its group in Partners (the memory it is looked up in next), if given.
+  // The users after the first are handed the very token the first one stored, and take it in
+  // without a lookup.
   bool Arrive(const IReteToken& Token, TUsers User, TTokenKey& Key,
-              const TTokenMemory* Partners = nullptr);
+              const TTokenMemory* Partners = nullptr) {
+    if (TEntry* E = RecentFor(Token.Get())) [[likely]] {
+      if (!TakeIn(E, User)) return false;
+      Key = KeyOf(E);
+      return true;
+    }
+    return ArriveAny(Token, User, Key, Partners);
+  }
+  // The same for a caller that needs no key.
+  bool Arrive(const IReteToken& Token, TUsers User) {
+    if (TEntry* E = RecentFor(Token.Get())) [[likely]]
+      return TakeIn(E, User);
+    TTokenKey Key;
+    return ArriveAny(Token, User, Key, nullptr);
+  }
   // Takes out the stored token that is the same partial match as Token and returns it; nil when
   // there is none. For User, the token leaves User's view, and the memory when no user is left.
   IReteToken Remove(const TIEToken& Token, TUsers User = 1);
@@ -256,6 +272,13 @@ class TTokenMemory {
     return true;
   }
   TTokenKey KeyOf(const TEntry* Entry) const noexcept;
+  // The entry last added or found when it stores Token itself.
+  TEntry* RecentFor(const TIEToken* Token) const noexcept {
+    TEntry* E = FRecent;
+    return E && FRecentToken == Token && E->Token.Get() == Token && !E->Removed ? E : nullptr;
+  }
+  bool ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Key,
+                 const TTokenMemory* Partners);
   TEntry* NewEntry(const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t Hash);
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   TGroup* NewGroup();
