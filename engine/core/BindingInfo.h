@@ -33,6 +33,7 @@ class TBindingInfo : public TPersistent {
     Position = FCachedPosition;
     return true;
   }
+  const void* CachedTemplate() const noexcept { return FCachedTemplate; }
   void CacheSlot(const void* Template, int Position) const noexcept {
     FCachedTemplate = Template;
     FCachedPosition = Position;

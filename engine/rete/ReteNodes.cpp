@@ -740,6 +740,9 @@ class TPreparedScan {
       return TIEUserFunction::Compare<int64_t>(Op, V->AsInteger(), S.Integer);
     return RunNumbers(S, Right, Left, Context);
   }
+  // For the scan of a single integer comparison: the binding that reads the slot, and the integer.
+  const TBindingInfo& SlotBinding() const noexcept { return *FTests[0].Binding[FTests[0].Fact]; }
+  int64_t SlotInteger() const noexcept { return FTests[0].Integer; }
 
  private:
   static TNumberComparison Mirrored(TNumberComparison C) noexcept {
@@ -813,11 +816,24 @@ template <class F>
                                         TTokenMemory& Right, const TTokenKey* Key,
                                         TTokenMemory::TUsers User, const IReteToken& Left,
                                         TIEContext* Context, F& Visit) {
+  // Without a key the walk goes over the whole memory, which keeps the slot values it read for
+  // the next scan.
+  const TBindingInfo& Info = Scan.SlotBinding();
+  int Position = -1;
+  const void* Template = Info.CachedTemplate();
+  const bool Column = !Key && Template && Info.CachedSlot(Template, Position) && Position >= 0;
   auto Walk = [&]<TNumberComparison C>() __attribute__((always_inline)) {
     auto Step = [&](TIEToken & R) __attribute__((always_inline))->bool {
       return !Scan.template RunSlotInteger<C>(R.FactPtr(), Left, Context) || Visit(R);
     };
-    if (Key)
+    if (Column)
+      Right.ForEachSlotInteger(
+          Template, Position, User,
+          [&](int64_t Value, TIEToken & R) __attribute__((always_inline)) {
+            if (TIEUserFunction::Compare<int64_t>(C, Value, Scan.SlotInteger())) Visit(R);
+          },
+          Step);
+    else if (Key)
       Right.ForEachWithKey<false>(*Key, Step, User);
     else
       Right.ForEach<false>(Step, User);

@@ -297,6 +297,7 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   (FTail ? FTail->Next : FHead) = E;
   FTail = E;
   ++FCount;
+  ++FVersion;
   FCleared = false;
   FRecent = E;
   FRecentToken = Token.Get();
@@ -312,6 +313,7 @@ TTokenMemory::TUsers TTokenMemory::AddUser() noexcept {
 
 void TTokenMemory::RemoveUser(TUsers User) noexcept {
   FUsers &= ~User;
+  ++FVersion;
   for (TEntry* E = FHead; E;) {
     TEntry* Next = E->Next;  // read first: E may go back to the pool
     if (!E->Removed && (E->SeenBy & User) && !(E->SeenBy &= ~User)) RemoveEntry(E);
@@ -326,6 +328,7 @@ void TTokenMemory::RemoveEntry(TEntry* Entry) noexcept {
   FEntries.Erase(ChainHash(Entry->Token.Get()), Entry);
   Entry->Removed = true;
   --FCount;
+  ++FVersion;
   if (Entry->Pins == 0) Release(Entry);
 }
 
@@ -368,6 +371,7 @@ IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {
   TEntry* E = FindRecent(Token, H);
   if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
+  ++FVersion;
   if (!(E->SeenBy &= ~User)) RemoveEntry(E);
   return Stored;
 }
@@ -378,6 +382,7 @@ IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User, TTokenKey& K
   IReteToken Stored = E->Token;
   Key = KeyOf(E);
   Hold.Set(E);
+  ++FVersion;
   if (!(E->SeenBy &= ~User)) RemoveEntry(E);
   return Stored;
 }

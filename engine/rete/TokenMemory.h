@@ -202,6 +202,14 @@ class TTokenMemory {
   // position, as Prefix's facts, for a tkkPrefix memory; nothing for another kind.
   template <class F>
   void ForEachWithPrefix(const TIEToken& Prefix, F&& Fn);
+  // For a scan that compares the slot at Position of facts of Template with an integer, over the
+  // tokens User has taken in: Integer(Value, TIEToken&) for each whose fact is of Template and
+  // holds an integer there, Other(TIEToken&) for every other one. Neither may change the memory.
+  // The slot values read by one scan are kept until the memory changes, so that the next scans of
+  // an unchanged memory go over them alone rather than over the tokens and their facts.
+  template <class FInteger, class FOther>
+  void ForEachSlotInteger(const void* Template, int Position, TUsers User, FInteger&& Integer,
+                          FOther&& Other);
 
   // Each stored token's GetToFactsString, respectively GetToString, each followed by CR LF.
   std::string GetToFactsString() const;
@@ -268,6 +276,7 @@ class TTokenMemory {
   bool TakeIn(TEntry* Entry, TUsers User) noexcept {
     if (Entry->SeenBy & User) return false;
     Entry->SeenBy |= User;
+    ++FVersion;
     FCleared = false;
     return true;
   }
@@ -313,6 +322,24 @@ class TTokenMemory {
   // are handed the same token one after the other.
   TEntry* FRecent = nullptr;
   const TIEToken* FRecentToken = nullptr;
+  // Changes with every token stored, taken in, let go or removed.
+  uint64_t FVersion = 0;
+  // The slot values the last ForEachSlotInteger read, in insertion order, valid while the memory
+  // is at Version.
+  struct TCell {
+    int64_t Value;
+    TEntry* Entry;
+    TUsers SeenBy;
+    bool IsInteger;
+  };
+  struct TColumn {
+    const void* Template = nullptr;
+    int Position = -1;
+    bool Valid = false;
+    uint64_t Version = 0;
+    std::vector<TCell> Cells;
+  };
+  std::unique_ptr<TColumn> FColumn;
 };
 
 // --- iteration -----------------------------------------------------------------------------------
@@ -392,6 +419,54 @@ void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn) {
 template <bool Pinned, class F>
 void TTokenMemory::ForEachWithKey(const TTokenKey& Key, F&& Fn, TUsers User) {
   VisitKey<Pinned, true>(Key, Fn, User);
+}
+
+template <class FInteger, class FOther>
+void TTokenMemory::ForEachSlotInteger(const void* Template, int Position, TUsers User,
+                                      FInteger&& Integer, FOther&& Other) {
+  TColumn* C = FColumn.get();
+  if (C && C->Valid && C->Version == FVersion && C->Template == Template &&
+      C->Position == Position) {
+    for (const TCell& Cell : C->Cells)
+      if (Cell.SeenBy & User) {
+        if (Cell.IsInteger)
+          Integer(Cell.Value, *Cell.Entry->Token);
+        else
+          Other(*Cell.Entry->Token);
+      }
+    return;
+  }
+  if (!C) {
+    FColumn = std::make_unique<TColumn>();
+    C = FColumn.get();
+  }
+  // The column is made while this scan goes over the tokens; it counts only once it is complete.
+  C->Valid = false;
+  C->Template = Template;
+  C->Position = Position;
+  C->Version = FVersion;
+  C->Cells.clear();
+  C->Cells.reserve(static_cast<size_t>(FCount));
+  for (TEntry* E = FHead; E; E = E->Next) {
+    if (E->Removed) continue;
+    TCell Cell{0, E, E->SeenBy, false};
+    TFact* Fact = E->Token->FactPtr();
+    if (Fact && Fact->TemplatePtr() == Template) {
+      const TIEValue* V = Fact->ValueAt(Position).Get();
+      if (V && V->DType() == dtInteger) {
+        Cell.IsInteger = true;
+        Cell.Value = V->AsInteger();
+      }
+    }
+    C->Cells.push_back(Cell);
+    if (Cell.SeenBy & User) {
+      if (Cell.IsInteger)
+        Integer(Cell.Value, *E->Token);
+      else
+        Other(*E->Token);
+    }
+  }
+  C->Valid = C->Version == FVersion;
 }
 
 template <class F>

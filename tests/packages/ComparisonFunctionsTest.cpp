@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/packages/StandardPackage.h"
 #include "language/LanguageFixture.h"
@@ -260,6 +261,32 @@ TEST_F(ComparisonFunctionsTest, NegatedJoinsCountTheFactsTheCallsWouldBlockWith)
           Eval("(run)");
           EXPECT_TRUE(Hit());
         }
+}
+
+// Many partial matches meet the same blocking facts one after the other, while blockers come and
+// go in between: every partial match is free exactly when no fact holds a greater integer (or a
+// greater number of another kind).
+TEST_F(ComparisonFunctionsTest, NegatedJoinsCountTheBlockersAsTheyComeAndGo) {
+  Engine->Parse(
+      "(deftemplate a (slot x))(deftemplate b (slot y))"
+      "(defrule r (a (x ?x)) (not (b (y ?y&:(> ?y ?x)))) =>)",
+      true);
+  std::vector<std::string> Blockers;
+  for (const char* Y : {"3", "7", "5.5", "1", "7"})  // the second 7 is the same fact again
+    Blockers.push_back(Eval(std::string("(assert (b (y ") + Y + ")))"));
+  for (int X = 0; X <= 9; ++X) Eval("(assert (a (x " + std::to_string(X) + ")))");
+  EXPECT_EQ(Engine->ActivationCount(), 3);  // x = 7 .. 9
+  auto Retract = [&](const std::string& Fact) {
+    Eval("(retract " + Fact.substr(6, Fact.size() - 7) + ")");
+  };
+  Retract(Blockers[1]);                     // 7 goes: now 5.5 is the greatest
+  EXPECT_EQ(Engine->ActivationCount(), 4);  // x = 6 .. 9
+  Eval("(assert (b (y 8)))");
+  for (int X = 10; X <= 12; ++X) Eval("(assert (a (x " + std::to_string(X) + ")))");
+  EXPECT_EQ(Engine->ActivationCount(), 5);  // x = 8 .. 12
+  Retract(Blockers[2]);
+  Eval("(assert (a (x 6)))");  // the same fact: nothing new
+  EXPECT_EQ(Engine->ActivationCount(), 5);
 }
 
 // A comparison a host derives from a built-in one is called for every pair a join tests: only the

@@ -481,6 +481,64 @@ TEST_F(TokenMemoryTest, AGoneUserTakesItsTokensAlong) {
   EXPECT_EQ(M.AddUser(), 8u);
 }
 
+// A scan of one slot compared with integers: the integers of that slot of the template's facts,
+// and every other token as it is. Scans of an unchanged memory go over the values the last one
+// read; each kind of change is seen by the next scan, and a scan cut short leaves nothing half
+// made behind.
+TEST_F(TokenMemoryTest, SlotIntegerScansSeeEveryChangeOfTheMemory) {
+  TTokenMemory M;
+  const TTokenMemory::TUsers Own = 1;
+  const TTokenMemory::TUsers Other = M.AddUser();
+  const void* Template = A.Get();
+  auto Scan = [&](TTokenMemory::TUsers User) {
+    Strings R;
+    M.ForEachSlotInteger(
+        Template, 0, User,
+        [&](int64_t V, TIEToken& T) {
+          R.push_back(std::to_string(V) + "@" + T.GetToFactsString());
+        },
+        [&](TIEToken& T) { R.push_back("other@" + T.GetToFactsString()); });
+    return R;
+  };
+  IReteToken Tokens[] = {Extend(nullptr, MakeFact(1, NewInteger(10))),
+                         Extend(nullptr, MakeFact(2, NewFloat(2.5))), Extend(nullptr, MakeOther(3)),
+                         Extend(nullptr, MakeFact(4, NewAtom("red"))),
+                         Extend(nullptr, MakeFact(5, NewInteger(-7)))};
+  TTokenKey Key;
+  for (const IReteToken& T : Tokens) ASSERT_TRUE(M.Arrive(T, Own, Key));
+  const Strings Full{"10@f-1", "other@f-2", "other@f-3", "other@f-4", "-7@f-5"};
+  EXPECT_EQ(Scan(Own), Full);
+  EXPECT_EQ(Scan(Own), Full);
+  EXPECT_EQ(Scan(Other), Strings{});
+
+  ASSERT_TRUE(M.Arrive(Tokens[4], Other, Key));  // taken in by another user
+  EXPECT_EQ(Scan(Other), Strings{"-7@f-5"});
+  IReteToken Late = Extend(nullptr, MakeFact(6, NewInteger(3)));
+  ASSERT_TRUE(M.Add(Late));
+  EXPECT_EQ(Scan(Own).back(), "3@f-6");
+  ASSERT_TRUE(M.Remove(*Tokens[0], Own));
+  EXPECT_EQ(Scan(Own).front(), "other@f-2");
+  ASSERT_TRUE(M.Remove(*Tokens[4], Own));  // Other still has it
+  EXPECT_EQ(Scan(Own).back(), "3@f-6");
+  EXPECT_EQ(Scan(Other), Strings{"-7@f-5"});
+  M.RemoveUser(Other);
+  EXPECT_EQ(Scan(Other), Strings{});
+  EXPECT_EQ(Scan(Own), (Strings{"other@f-2", "other@f-3", "other@f-4", "3@f-6"}));
+
+  // A scan that meets a change and stops with an exception halfway makes nothing of what it read.
+  ASSERT_TRUE(M.Add(Extend(nullptr, MakeFact(7, NewInteger(8)))));
+  int Seen = 0;
+  EXPECT_THROW(M.ForEachSlotInteger(
+                   Template, 0, Own, [&](int64_t, TIEToken&) {},
+                   [&](TIEToken&) {
+                     if (++Seen == 2) throw EIEException("stop");
+                   }),
+               EIEException);
+  EXPECT_EQ(Scan(Own), (Strings{"other@f-2", "other@f-3", "other@f-4", "3@f-6", "8@f-7"}));
+  M.Clear();
+  EXPECT_EQ(Scan(Own), Strings{});
+}
+
 TEST_F(TokenMemoryTest, ManyTokensWithDistinctKeysAddAndRemoveInLinearTime) {
   constexpr int32_t N = 100000;
   TTokenMemory Right(tkkSlot, {0, "x", NoSubIndex});
