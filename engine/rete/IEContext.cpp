@@ -4,6 +4,7 @@
 #include <memory>
 #include <typeinfo>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/ValueVector.h"
 
 namespace norvale {
@@ -95,10 +96,37 @@ void TBindings::Add(TBinding* Binding) {
   if (FContext) FContext->Notify(Binding, tnAdded);
 }
 
+namespace {
+
+// Names of one scope tend to share their length and first letters (p1, p2, p3): the last letter
+// tells most of them apart before the rest is compared.
+inline bool SameName(const std::string& A, const std::string& B) noexcept {
+  const size_t N = A.size();
+  return N == B.size() &&
+         (N == 0 || (A[N - 1] == B[N - 1] && A.compare(0, N - 1, B, 0, N - 1) == 0));
+}
+
+using TBindingPool = TBlockPool<TBinding, sizeof(TBinding), 1u << 12>;
+using TContextPool = TBlockPool<TIEContext, sizeof(TIEContext), 1u << 10>;
+
+}  // namespace
+
+void* TBinding::operator new(std::size_t Size) { return TBindingPool::Allocate(Size); }
+
+void TBinding::operator delete(void* Block, std::size_t Size) noexcept {
+  TBindingPool::Release(Block, Size);
+}
+
+void* TIEContext::operator new(std::size_t Size) { return TContextPool::Allocate(Size); }
+
+void TIEContext::operator delete(void* Block, std::size_t Size) noexcept {
+  TContextPool::Release(Block, Size);
+}
+
 TBinding* TBindings::Find(const std::string& Name) const {
   if (FItems.empty()) {
     for (TBinding* B : FOrder)
-      if (B->Name() == Name) return B;
+      if (SameName(B->Name(), Name)) return B;
     return nullptr;
   }
   auto It = FItems.find(Name);

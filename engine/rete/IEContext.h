@@ -1,6 +1,7 @@
 // Variable bindings and evaluation contexts.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,6 +27,11 @@ class TBinding : public TBindingInfo {
  public:
   TBinding(const TIEName& Name, int FactIndex, const std::string& SlotIndex, int SubIndex);
   TBinding(const TIEName& Name, const IIEValue& Value);
+
+  // Rules and functions make and drop bindings at every firing and call: blocks are recycled
+  // through a small per-thread free list.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   const TIEName& Name() const noexcept { return FName; }
   const IIEValue& Value() const noexcept { return FValue; }
@@ -77,6 +83,10 @@ class TIEContext : public TPersistent {
  public:
   TIEContext(TIEContext* Parent, TInferenceEngine* Engine);
   ~TIEContext() override;
+
+  // A context is made for every rule firing and function call: recycled as bindings are.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   TIEContext* Parent() const noexcept { return FParent; }
   TInferenceEngine* Engine() const noexcept { return FEngine; }
