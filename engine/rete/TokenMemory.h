@@ -96,7 +96,7 @@ class TTokenMemory {
 
    private:
     friend class TTokenMemory;
-    void Set(TEntry* Entry) noexcept {
+    __attribute__((always_inline)) void Set(TEntry* Entry) noexcept {
       if (Entry) ++Entry->Pins;
       if (FEntry) FMemory.Unpin(FEntry);
       FEntry = Entry;
