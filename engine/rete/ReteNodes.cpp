@@ -719,10 +719,10 @@ class TPreparedScan {
   }
 
  public:
-  // A scan of a single integer comparison with a whole slot, with the comparison chosen once:
-  // the operands in the order "slot, integer", and a failing outcome expected turned into the
-  // opposite comparison. Holds is then the test's answer for a fact whose slot holds an
-  // integer; ncNone when the scan has another shape.
+  // For a scan of a single integer comparison with a whole slot, the comparison that answers the
+  // test for a fact whose slot holds an integer, with the operands in the order "slot, integer"
+  // and an expected failure turned into the opposite comparison; ncNone for a scan of another
+  // shape.
   TNumberComparison SlotIntegerComparison() const noexcept {
     if (FCount != 1 || FTests[0].Kind != TScanTest::skSlotInteger) return ncNone;
     const TScanTest& S = FTests[0];

@@ -360,19 +360,10 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
 }
 
 IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {
-  const uint64_t H = ChainHash(&Token);
-  if (!Shared()) {
-    TEntry* E = FindEntry(Token, H);
-    if (!E || !(E->SeenBy & User)) return nullptr;
-    IReteToken Stored = E->Token;
-    RemoveEntry(E);
-    return Stored;
-  }
-  TEntry* E = FindRecent(Token, H);
+  TEntry* E = FindStored(Token, ChainHash(&Token));
   if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
-  ++FVersion;
-  if (!(E->SeenBy &= ~User)) RemoveEntry(E);
+  LetGo(E, User);
   return Stored;
 }
 
@@ -382,8 +373,7 @@ IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User, TTokenKey& K
   IReteToken Stored = E->Token;
   Key = KeyOf(E);
   Hold.Set(E);
-  ++FVersion;
-  if (!(E->SeenBy &= ~User)) RemoveEntry(E);
+  LetGo(E, User);
   return Stored;
 }
 

@@ -292,6 +292,11 @@ class TTokenMemory {
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   TGroup* NewGroup();
   void RemoveEntry(TEntry* Entry) noexcept;
+  // User lets go of Entry, which leaves the memory when no user is left.
+  void LetGo(TEntry* Entry, TUsers User) noexcept {
+    ++FVersion;
+    if (!(Entry->SeenBy &= ~User)) RemoveEntry(Entry);
+  }
   void Unpin(TEntry* Entry) noexcept {
     if (--Entry->Pins == 0 && Entry->Removed) Release(Entry);
   }
