@@ -661,10 +661,11 @@ bool TJoinNode::Equals(const TTestNode* Node) const {
 }
 
 IReteToken TJoinNode::Extend(const IReteToken& Left, const IFact& Fact, float Strength,
-                             TTokenAction Tag) {
+                             TTokenAction Tag, bool Keep) {
   IReteToken T = NewRef<TIEToken>(Left, Fact);
   if (Strength < T->Strength()) T->SetStrength(Strength);
   if (T->Tag() != Tag) T->SetTag(Tag);
+  if (Keep) Left->AddExtension(*T);
   return T;
 }
 
@@ -920,7 +921,7 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
   if (!FNegated) {
     ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
       if (Added)
-        CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag()));
+        CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag(), true));
       else
         CallChildren(TPassingRemoval(LeftRef, R->Fact(), R->Strength()).Token());
     });
@@ -937,13 +938,13 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
     } else if (L.NegatedCount() > 0) {
       L.SetNegatedCount(L.NegatedCount() - 1);
       if (L.NegatedCount() == 0)
-        CallChildren(Extend(LeftRef, Null, R->Strength(), taAdd));  // free again
+        CallChildren(Extend(LeftRef, Null, R->Strength(), taAdd, true));  // free again
     }
   });
 }
 
-void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added,
-                               TIEToken* Stored, const TTokenSink* Sink, bool Counting) {
+void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, TIEToken* Stored,
+                               const TTokenSink* Sink, bool Counting) {
   auto Pass = [&](const IReteToken& Token) {
     if (Sink)
       (*Sink)(Token);
@@ -953,34 +954,37 @@ void TJoinNode::LeftActivation(const IReteToken& T, const TTokenKey& Key, bool A
   // What the join passes on extends the stored token, so that every extension of one partial
   // match has the same parent: the memories below tell them by it without loading them.
   const IReteToken Base(Stored ? Stored : T.Get());
+  const bool Keep = Stored != nullptr;
   if (!FNegated) {
     ForRightPartners(*T, Key, [&](TIEToken& R) -> bool {
-      if (Added || Sink)
-        Pass(Extend(Base, R.Fact(), R.Strength(), T->Tag()));
-      else
-        CallChildren(TPassingRemoval(Base, R.Fact(), R.Strength()).Token());
-      if (Counting && Added) ++FMatchCount;
-      return !(FUnique && Added);
+      Pass(Extend(Base, R.Fact(), R.Strength(), T->Tag(), Keep));
+      if (Counting) ++FMatchCount;
+      return !FUnique;
     });
     return;
   }
   int Blocking = 0;
-  if (Added) {
-    ForRightPartners<true>(*T, Key, [&](TIEToken&) -> bool {
-      ++Blocking;
-      return true;
-    });
-    if (Stored) Stored->SetNegatedCount(Blocking);
-  } else {
-    Blocking = Stored ? Stored->NegatedCount() : 1;  // the count the stored copy carried
-  }
+  ForRightPartners<true>(*T, Key, [&](TIEToken&) -> bool {
+    ++Blocking;
+    return true;
+  });
+  if (Stored) Stored->SetNegatedCount(Blocking);
   if (Blocking == 0) {
-    if (Added || Sink)
-      Pass(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag()));
-    else
-      CallChildren(TPassingRemoval(Base, NullFactOf(FRete), T->Strength()).Token());
+    Pass(Extend(Base, NullFactOf(FRete), T->Strength(), T->Tag(), Keep));
     if (Counting) ++FMatchCount;
   }
+}
+
+void TJoinNode::Withdraw(TIEToken& Stored) {
+  // A negated join passed on nothing from a blocked partial match.
+  if (FNegated) {
+    if (Stored.NegatedCount() > 0) return;
+    ++FMatchCount;
+  }
+  // Each extension in turn, oldest first: the order the partners were met in when they were
+  // passed on. The removal is sent before the next one is taken, since the children may drop it.
+  while (TIEToken* X = Stored.TakeFirstExtension())
+    CallChildren(TPassingRemoval(X->Parent(), X->Fact(), X->Strength()).Token());
 }
 
 bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
@@ -1020,17 +1024,16 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         // A negated join counts its blockers in the stored token: it keeps the very token unless
         // another negated join counts in it already, and then a copy of its own. Other joins never
         // change what they store and keep the very token.
-        const bool Copy = FNegated && Token->CountTaken();
+        const bool Copy = Token->ExtensionsTaken();
         IReteToken Stored = Copy ? NewRef<TIEToken>(*Token) : Token;
         if (FLeft->Add(Stored, Key)) {
+          Stored->TakeExtensions();
           if (FNegated) Stored->TakeCount();
-          LeftActivation(Token, Key, true, Stored.Get(), nullptr, true);
+          LeftActivation(Token, Key, Stored.Get(), nullptr, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }
-      } else {
-        TTokenMemory::TPin Hold(*FLeft);
-        if (IReteToken Old = FLeft->Remove(*Token, 1, Key, Hold))
-          LeftActivation(Token, Key, false, Old.Get(), nullptr, true);
+      } else if (IReteToken Old = FLeft->Remove(*Token)) {
+        Withdraw(*Old);
       }
       break;
     default:
@@ -1052,11 +1055,11 @@ void TJoinNode::Replay(const TTokenSink& Sink) {
   FLeft->ForEach([&](TIEToken& L) {
     IReteToken T(&L);
     if (FNegated) {
-      if (L.NegatedCount() == 0) Sink(Extend(T, NullFactOf(FRete), L.Strength(), taUpdate));
+      if (L.NegatedCount() == 0) Sink(Extend(T, NullFactOf(FRete), L.Strength(), taUpdate, true));
     } else {
       IReteToken Update = NewRef<TIEToken>(L);
       Update->SetTag(taUpdate);
-      LeftActivation(Update, FLeft->ReadKey(*Update), true, nullptr, &Sink, false);
+      LeftActivation(Update, FLeft->ReadKey(*Update), &L, &Sink, false);
     }
   });
 }

@@ -258,9 +258,13 @@ class TJoinNode : public TTestNode {
  private:
   // Key is the token's key in its own memory (read once by the caller; empty without short cut).
   void RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added);
-  // What it passes on goes to Sink, or to the join's children when Sink is nil.
-  void LeftActivation(const IReteToken& T, const TTokenKey& Key, bool Added, TIEToken* Stored,
+  // A partial match T arrives (stored as Stored, nil when it is not stored): what it passes on
+  // goes to Sink, or to the join's children when Sink is nil. The extensions of a stored partial
+  // match are kept in its list.
+  void LeftActivation(const IReteToken& T, const TTokenKey& Key, TIEToken* Stored,
                       const TTokenSink* Sink, bool Counting);
+  // The stored partial match Stored has left: withdraws what the join passed on from it.
+  void Withdraw(TIEToken& Stored);
   void AskForBackChain(const IReteToken& Token);
   template <class F>
   void ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit);
@@ -268,7 +272,9 @@ class TJoinNode : public TTestNode {
   // so that a walk whose tests change nothing need not guard the memory's entries.
   template <bool Counting = false, class F>
   void ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&& Visit);
-  IReteToken Extend(const IReteToken& Left, const IFact& Fact, float Strength, TTokenAction Tag);
+  // Left extended by Fact; Keep adds the extension to Left's list (Left is a stored partial match).
+  IReteToken Extend(const IReteToken& Left, const IFact& Fact, float Strength, TTokenAction Tag,
+                    bool Keep);
 
   bool FNegated;
   bool FUnique;

@@ -92,6 +92,8 @@ TIEToken::TIEToken(const IReteToken& Source) {
 void TIEToken::Assign(TPersistent* Source) {
   if (auto* S = dynamic_cast<TIEToken*>(Source)) {
     if (S == this) return;
+    // The list of extensions is the parent's: a token that takes another parent leaves it.
+    if (FNextSibling && S->FParent != FParent) LeaveParent();
     FTag = S->FTag;
     FCount = S->FCount;
     FNegatedCount = S->FNegatedCount;
@@ -109,6 +111,34 @@ void TIEToken::Assign(TPersistent* Source) {
 
 void TIEToken::SetNegatedCount(int Value) {
   if (Value != FNegatedCount) FNegatedCount = Value < 0 ? 0 : Value;
+}
+
+// --- extensions ----------------------------------------------------------------------------------
+
+void TIEToken::AddExtension(TIEToken& Extension) noexcept {
+  if (TIEToken* Last = FLastChild) {
+    TIEToken* First = Last->FNextSibling;
+    Extension.FPrevSibling = Last;
+    Extension.FNextSibling = First;
+    Last->FNextSibling = &Extension;
+    First->FPrevSibling = &Extension;
+  } else {
+    Extension.FPrevSibling = Extension.FNextSibling = &Extension;
+  }
+  FLastChild = &Extension;
+}
+
+void TIEToken::LeaveParent() noexcept {
+  // Linked, the token holds its parent.
+  TIEToken* Parent = FParent.Get();
+  if (FNextSibling == this) {
+    Parent->FLastChild = nullptr;
+  } else {
+    FPrevSibling->FNextSibling = FNextSibling;
+    FNextSibling->FPrevSibling = FPrevSibling;
+    if (Parent->FLastChild == this) Parent->FLastChild = FPrevSibling;
+  }
+  FPrevSibling = FNextSibling = nullptr;
 }
 
 void TIEToken::SetTag(TTokenAction Value) {

@@ -22,7 +22,8 @@ class TIEToken : public TInterfacedPersistent {
   TIEToken(TTokenAction Action, const IFact& Fact);
   // The extension of Parent by one fact (Fact may be nil).
   TIEToken(const IReteToken& Parent, const IFact& Fact);
-  // A copy of every field but NegatedCount, which starts at 0.
+  // A copy of every field but NegatedCount, which starts at 0, and the extensions, which belong to
+  // the original.
   explicit TIEToken(const TIEToken& Source);
   // The same from a reference (a nil Source gives the clear token).
   explicit TIEToken(const IReteToken& Source);
@@ -31,6 +32,9 @@ class TIEToken : public TInterfacedPersistent {
   // per-thread free list.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
+  ~TIEToken() override {
+    if (FNextSibling) LeaveParent();
+  }
 
   int Count() const noexcept { return FCount; }
   int NegatedCount() const noexcept { return FNegatedCount; }
@@ -40,6 +44,22 @@ class TIEToken : public TInterfacedPersistent {
   // Copies start untaken.
   bool CountTaken() const noexcept { return FCountTaken; }
   void TakeCount() noexcept { FCountTaken = true; }
+  // A join keeps, with each partial match it stores, the extensions it passed on from it that are
+  // still alive, oldest first, so that withdrawing the partial match withdraws them without
+  // meeting its partners again. An extension leaves the list when it is taken out or dies. The
+  // first join to store a token may keep that very token and takes its list; any other stores a
+  // copy, whose list is its own.
+  bool ExtensionsTaken() const noexcept { return FExtensionsTaken; }
+  void TakeExtensions() noexcept { FExtensionsTaken = true; }
+  // Appends Extension, a token whose parent is this one and that is in no list yet.
+  void AddExtension(TIEToken& Extension) noexcept;
+  // Takes the oldest extension out of the list; nil when it is empty.
+  TIEToken* TakeFirstExtension() noexcept {
+    if (!FLastChild) return nullptr;
+    TIEToken* First = FLastChild->FNextSibling;
+    First->LeaveParent();
+    return First;
+  }
   const IFact& Fact() const noexcept { return FFact; }
   TFact* FactPtr() const noexcept { return FFact.Get(); }
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past
@@ -78,6 +98,7 @@ class TIEToken : public TInterfacedPersistent {
   // reference count); the rest packs without holes.
   uint8_t FTag = taClear;
   bool FCountTaken = false;
+  bool FExtensionsTaken = false;
   int FCount = 0;
   int FNegatedCount = 0;
   IFact FFact;
@@ -86,6 +107,13 @@ class TIEToken : public TInterfacedPersistent {
   int32_t FSortCode = 0;
   // The sum of one share per position, so a token's first Count - 1 facts hash as its parent.
   uint64_t FIdentity = 0;
+  // The extensions: a ring through the siblings' links, entered at the newest.
+  TIEToken* FLastChild = nullptr;
+  TIEToken* FPrevSibling = nullptr;
+  TIEToken* FNextSibling = nullptr;  // nil when the token is in no parent's list
+
+  // Takes this token out of its parent's list.
+  void LeaveParent() noexcept;
 };
 
 // The same partial match: position by position facts with the same ID and segment (a missing

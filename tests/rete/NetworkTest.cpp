@@ -565,6 +565,65 @@ TEST_F(NetworkTest, OverlappingFuzzyConstantsGetAlphaNodesOfTheirOwn) {
   EXPECT_EQ(R2->CompileTrace().find("=1"), std::string::npos);
 }
 
+// A retraction withdraws what each join passed on, in the order the partners were met: two rules
+// share the join of a and b and go on to nodes of their own, a third rule joins the shared join
+// later, and a fired partial match of a fourth rule is held on to after its fact has gone.
+TEST_F(NetworkTest, WithdrawalsReachEveryRuleInThePartnersOrder) {
+  Ordered("a");
+  Ordered("b");
+  Ordered("c");
+  auto P = [&](const char* Name, std::initializer_list<IIEValue> Fields) {
+    return [&, Name, Fields](TRule* R) { return Pattern(R, Name, Fields); };
+  };
+  NewRule("ab", {P("a", {Var("x")}), P("b", {Var("x"), Var("y")})});
+  NewRule("abc", {P("a", {Var("x")}), P("b", {Var("x"), Var("y")}), P("c", {Var("y")})});
+  NewRule("ac", {P("a", {Var("x")}), P("c", {Var("y"), I(0)})});
+  std::vector<std::string> Withdrawn;
+  Engine->Network().OnDeactivation = [&](TObject*, TActivation* A) {
+    Withdrawn.push_back(A->Rule()->RuleName() + ":" + A->Token()->GetToFactsString());
+  };
+  AssertOrdered("b", {I(1), I(10)});  // f-0
+  AssertOrdered("c", {I(10)});        // f-1
+  AssertOrdered("c", {I(20)});        // f-2
+  AssertOrdered("a", {I(1)});         // f-3
+  AssertOrdered("b", {I(1), I(20)});  // f-4
+  AssertOrdered("b", {I(1), I(30)});  // f-5
+  // f-0 leaves and comes back as f-6: the partners of (a 1) are now f-4, f-5 and f-6.
+  Engine->Retract(Engine->FactList()[0]);
+  AssertOrdered("b", {I(1), I(10)});
+  AssertOrdered("c", {I(5), I(0)});  // f-7
+  EXPECT_EQ(Agenda(),
+            (std::vector<std::string>{"ab:f-3, f-4", "abc:f-3, f-4, f-2", "ab:f-3, f-5",
+                                      "ab:f-3, f-6", "abc:f-3, f-6, f-1", "ac:f-3, f-7"}));
+  // The partial match of ac fires and is held while its fact goes.
+  TActivation* Last = Engine->Activations().back();
+  const IReteToken Held = Last->Token();
+  Engine->FireActivation(Last);
+  Engine->Retract(Engine->FactList().back());
+  NewRule("abb", {P("a", {Var("x")}), P("b", {Var("x"), Var("y")}), P("b", {Var("x"), Var("y")})});
+  ASSERT_EQ(Agenda().size(), 8u);
+
+  Withdrawn.clear();
+  Engine->Retract(Engine->FactList()[2]);  // (a 1)
+  EXPECT_EQ(Withdrawn,
+            (std::vector<std::string>{"ab:f-3, f-4", "abc:f-3, f-4, f-2", "abb:f-3, f-4, f-4",
+                                      "ab:f-3, f-5", "abb:f-3, f-5, f-5", "ab:f-3, f-6",
+                                      "abc:f-3, f-6, f-1", "abb:f-3, f-6, f-6"}));
+  EXPECT_TRUE(Agenda().empty());
+  EXPECT_EQ(Held->GetToFactsString(), "f-3, f-7");
+
+  // Met again, the extensions of the shared join are stored by the three rules' nodes alike.
+  AssertOrdered("a", {I(1)});  // f-8
+  EXPECT_EQ(Agenda().size(), 8u);
+  Withdrawn.clear();
+  Engine->Retract(Engine->FactList()[2]);  // (b 1 20)
+  EXPECT_EQ(Withdrawn,
+            (std::vector<std::string>{"ab:f-8, f-4", "abc:f-8, f-4, f-2", "abb:f-8, f-4, f-4"}));
+  Engine->Retract(Engine->FactList().back());  // (a 1)
+  EXPECT_TRUE(Agenda().empty());
+  Engine->Network().OnDeactivation.Clear();
+}
+
 TEST_F(NetworkTest, RemovingARuleWithdrawsItsActivations) {
   Ordered("a");
   NewRule("r", {[&](TRule* R) { return Pattern(R, "a", {}); }});
