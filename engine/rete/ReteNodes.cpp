@@ -982,9 +982,12 @@ void TJoinNode::Withdraw(TIEToken& Stored) {
     ++FMatchCount;
   }
   // Each extension in turn, oldest first: the order the partners were met in when they were
-  // passed on. The removal is sent before the next one is taken, since the children may drop it.
-  while (TIEToken* X = Stored.TakeFirstExtension())
-    CallChildren(TPassingRemoval(X->Parent(), X->Fact(), X->Strength()).Token());
+  // passed on. It goes down as its own removal, held here while the children let go of it.
+  while (TIEToken* X = Stored.TakeFirstExtension()) {
+    const IReteToken Held(X);
+    TIEToken::TRemoving Removing(*X);
+    CallChildren(Held);
+  }
 }
 
 bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {

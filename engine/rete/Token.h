@@ -53,6 +53,21 @@ class TIEToken : public TInterfacedPersistent {
   void TakeExtensions() noexcept { FExtensionsTaken = true; }
   // Appends Extension, a token whose parent is this one and that is in no list yet.
   void AddExtension(TIEToken& Extension) noexcept;
+  // While the guard stands, the token is tagged taRemove, so that it can be passed down as its own
+  // removal; the guard sets the tag back.
+  class TRemoving {
+   public:
+    explicit TRemoving(TIEToken& Token) noexcept : FToken(Token), FWas(Token.FTag) {
+      Token.FTag = taRemove;
+    }
+    TRemoving(const TRemoving&) = delete;
+    TRemoving& operator=(const TRemoving&) = delete;
+    ~TRemoving() { FToken.FTag = FWas; }
+
+   private:
+    TIEToken& FToken;
+    uint8_t FWas;
+  };
   // Takes the oldest extension out of the list; nil when it is empty.
   TIEToken* TakeFirstExtension() noexcept {
     if (!FLastChild) return nullptr;
