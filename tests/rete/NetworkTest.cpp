@@ -610,7 +610,9 @@ TEST_F(NetworkTest, WithdrawalsReachEveryRuleInThePartnersOrder) {
                                       "ab:f-3, f-5", "abb:f-3, f-5, f-5", "ab:f-3, f-6",
                                       "abc:f-3, f-6, f-1", "abb:f-3, f-6, f-6"}));
   EXPECT_TRUE(Agenda().empty());
+  // The held partial match went down as its own removal and keeps its facts and its tag.
   EXPECT_EQ(Held->GetToFactsString(), "f-3, f-7");
+  EXPECT_EQ(Held->Tag(), taAdd);
 
   // Met again, the extensions of the shared join are stored by the three rules' nodes alike.
   AssertOrdered("a", {I(1)});  // f-8
