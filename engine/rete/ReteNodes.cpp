@@ -1024,12 +1024,14 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         Key = FLeft->ReadKey(*Token);
         FLeft->Prefetch(*Token, Key);
         FRight->PrefetchKey(Key);
-        // A negated join counts its blockers in the stored token: it keeps the very token unless
-        // another negated join counts in it already, and then a copy of its own. Other joins never
-        // change what they store and keep the very token.
+        // A join keeps the extensions it passes on with the stored token, and a negated join
+        // counts its blockers in it: the join keeps the very token unless another join took it
+        // already, and then a copy of its own. The copy is listed with the original's parent, so
+        // that withdrawing the parent reaches it also once the original has gone.
         const bool Copy = Token->ExtensionsTaken();
         IReteToken Stored = Copy ? NewRef<TIEToken>(*Token) : Token;
         if (FLeft->Add(Stored, Key)) {
+          if (Copy) Token->AddCopyToList(*Stored);
           Stored->TakeExtensions();
           if (FNegated) Stored->TakeCount();
           LeftActivation(Token, Key, Stored.Get(), nullptr, true);

@@ -53,6 +53,11 @@ class TIEToken : public TInterfacedPersistent {
   void TakeExtensions() noexcept { FExtensionsTaken = true; }
   // Appends Extension, a token whose parent is this one and that is in no list yet.
   void AddExtension(TIEToken& Extension) noexcept;
+  // Copy, a copy of this token in no list yet, joins the list this token is in (if any): a copy is
+  // withdrawn with its parent's extensions even once the original has gone.
+  void AddCopyToList(TIEToken& Copy) noexcept {
+    if (FNextSibling && !Copy.FNextSibling && Copy.FParent == FParent) FParent->AddExtension(Copy);
+  }
   // While the guard stands, the token is tagged taRemove, so that it can be passed down as its own
   // removal; the guard sets the tag back.
   class TRemoving {

@@ -626,6 +626,33 @@ TEST_F(NetworkTest, WithdrawalsReachEveryRuleInThePartnersOrder) {
   Engine->Network().OnDeactivation.Clear();
 }
 
+// Two rules go on from one shared join to joins of their own, so the second of those stores a copy
+// of what the shared join passes on. When the first rule goes, the copy must still be withdrawn.
+TEST_F(NetworkTest, AWithdrawalReachesACopyWhoseOriginalHasGone) {
+  Ordered("a");
+  Ordered("b");
+  Ordered("c");
+  Ordered("d");
+  auto P = [&](const char* Name) {
+    return [&, Name](TRule* R) { return Pattern(R, Name, {Var("x")}); };
+  };
+  NewRule("first", {P("a"), P("b"), P("c")});
+  NewRule("second", {P("a"), P("b"), P("d")});
+  AssertOrdered("c", {I(1)});
+  AssertOrdered("d", {I(1)});
+  AssertOrdered("a", {I(1)});
+  AssertOrdered("b", {I(1)});
+  ASSERT_EQ(Agenda().size(), 2u);
+  Engine->Rules().Remove("first");
+  ASSERT_EQ(Agenda(), (std::vector<std::string>{"second:f-2, f-3, f-1"}));
+  Engine->Retract(Engine->FactList()[2]);  // (a 1)
+  EXPECT_TRUE(Agenda().empty());
+  AssertOrdered("a", {I(1)});
+  EXPECT_EQ(Agenda().size(), 1u);
+  Engine->Retract(Engine->FactList()[2]);  // (b 1)
+  EXPECT_TRUE(Agenda().empty());
+}
+
 TEST_F(NetworkTest, RemovingARuleWithdrawsItsActivations) {
   Ordered("a");
   NewRule("r", {[&](TRule* R) { return Pattern(R, "a", {}); }});
