@@ -920,10 +920,20 @@ void TJoinNode::ForRightPartners(const TIEToken& Left, const TTokenKey& Key, F&&
 void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool Added) {
   if (!FNegated) {
     ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
-      if (Added)
+      if (Added) {
         CallChildren(Extend(LeftRef, R->Fact(), R->Strength(), R->Tag(), true));
-      else
+        return;
+      }
+      // The extension by the fact goes down as its own removal when it is among the newest of
+      // the partial match's list. None in the whole list: nothing below holds it.
+      bool Whole = false;
+      if (TIEToken* X = LeftRef->TakeExtensionBy(R->FactPtr(), 8, Whole)) {
+        const IReteToken Held(X);
+        TIEToken::TRemoving Removing(*X);
+        CallChildren(Held);
+      } else if (!Whole) {
         CallChildren(TPassingRemoval(LeftRef, R->Fact(), R->Strength()).Token());
+      }
     });
     return;
   }

@@ -80,6 +80,23 @@ class TIEToken : public TInterfacedPersistent {
     First->LeaveParent();
     return First;
   }
+  // Takes out the newest extension by Fact among the last Within ones; nil when there is none
+  // there, and then Whole tells whether that was the whole list.
+  TIEToken* TakeExtensionBy(const TFact* Fact, int Within, bool& Whole) noexcept {
+    Whole = true;
+    if (!FLastChild) return nullptr;
+    TIEToken* X = FLastChild;
+    for (int I = 0; I < Within; ++I) {
+      if (X->FFact.Get() == Fact) {
+        X->LeaveParent();
+        return X;
+      }
+      X = X->FPrevSibling;
+      if (X == FLastChild) return nullptr;
+    }
+    Whole = false;
+    return nullptr;
+  }
   const IFact& Fact() const noexcept { return FFact; }
   TFact* FactPtr() const noexcept { return FFact.Get(); }
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past

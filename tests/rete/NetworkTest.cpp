@@ -653,6 +653,33 @@ TEST_F(NetworkTest, AWithdrawalReachesACopyWhoseOriginalHasGone) {
   EXPECT_TRUE(Agenda().empty());
 }
 
+// A partial match with many extensions: retracting the fact of an old one, of a new one, and of one
+// whose activation fired withdraws just those.
+TEST_F(NetworkTest, RetractionsFindOldAndNewExtensionsAlike) {
+  Ordered("a");
+  Ordered("b");
+  NewRule("ab", {[&](TRule* R) { return Pattern(R, "a", {Var("x")}); },
+                 [&](TRule* R) {
+                   return Pattern(R, "b", {Var("x"), Var("y")});
+                 }});
+  AssertOrdered("a", {I(1)});                                      // f-0
+  for (int Y = 1; Y <= 12; ++Y) AssertOrdered("b", {I(1), I(Y)});  // f-1 .. f-12
+  ASSERT_EQ(Agenda().size(), 12u);
+  Engine->FireActivation(Engine->Activations()[5]);  // ab:f-0, f-6 fired
+  for (int Id : {1, 12, 6, 3}) {
+    for (const IFact& F : Engine->FactList())
+      if (F->ID() == Id) {
+        Engine->Retract(F);
+        break;
+      }
+  }
+  std::vector<std::string> Expected;
+  for (int Y : {2, 4, 5, 7, 8, 9, 10, 11}) Expected.push_back("ab:f-0, f-" + std::to_string(Y));
+  EXPECT_EQ(Agenda(), Expected);
+  Engine->Retract(Engine->FactList()[0]);  // (a 1)
+  EXPECT_TRUE(Agenda().empty());
+}
+
 TEST_F(NetworkTest, RemovingARuleWithdrawsItsActivations) {
   Ordered("a");
   NewRule("r", {[&](TRule* R) { return Pattern(R, "a", {}); }});
