@@ -158,14 +158,12 @@ void TGGraphNode::Detach() {
   RemoveEdges();
 }
 
-const std::vector<TGGraphEdge*>& TGGraphNode::OutEdges() const noexcept {
-  if (FOut.Holes) Squeeze(FOut.Items, FOut.Holes, &TGGraphEdge::FOutSlot);
-  return FOut.Items;
+void TGGraphNode::SqueezeOut() const noexcept {
+  Squeeze(FOut.Items, FOut.Holes, &TGGraphEdge::FOutSlot);
 }
 
-const std::vector<TGGraphEdge*>& TGGraphNode::InEdges() const noexcept {
-  if (FIn.Holes) Squeeze(FIn.Items, FIn.Holes, &TGGraphEdge::FInSlot);
-  return FIn.Items;
+void TGGraphNode::SqueezeIn() const noexcept {
+  Squeeze(FIn.Items, FIn.Holes, &TGGraphEdge::FInSlot);
 }
 
 TGGraphEdge* TGGraphNode::AddEdge(TGGraphNode* To) {

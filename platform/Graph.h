@@ -58,8 +58,14 @@ class TGGraphNode : public TPersistent {
   TGGraph* Graph() const noexcept { return FGraph; }
 
   // Edges in the order they were added.
-  const std::vector<TGGraphEdge*>& OutEdges() const noexcept;
-  const std::vector<TGGraphEdge*>& InEdges() const noexcept;
+  const std::vector<TGGraphEdge*>& OutEdges() const noexcept {
+    if (FOut.Holes) SqueezeOut();
+    return FOut.Items;
+  }
+  const std::vector<TGGraphEdge*>& InEdges() const noexcept {
+    if (FIn.Holes) SqueezeIn();
+    return FIn.Items;
+  }
   int OutDegree() const noexcept { return FOut.Count(); }
   int InDegree() const noexcept { return FIn.Count(); }
   int EdgeCount() const noexcept { return OutDegree(); }
@@ -96,6 +102,9 @@ class TGGraphNode : public TPersistent {
     int Count() const noexcept { return static_cast<int>(Items.size()) - Holes; }
   };
 
+  // Drop the holes of the outgoing, respectively incoming, list.
+  void SqueezeOut() const noexcept;
+  void SqueezeIn() const noexcept;
   void LinkEdge(TGGraphEdge* Edge);
   void DropEdge(TGGraphEdge* Edge);  // notifies and unlinks, does not free
   void Detach();
