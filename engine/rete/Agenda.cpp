@@ -7,7 +7,7 @@ TActivationAgenda::~TActivationAgenda() { Clear(); }
 void TActivationAgenda::Add(TActivation* A) {
   if (!A || A->FAgenda) return;
   int Salience = A->Rule() ? A->Rule()->Salience() : 0;
-  auto It = FGroups.find(Salience);
+  auto It = GroupOf(Salience);
   if (It == FGroups.end()) {
     if (FSpare) {
       FSpare.key() = Salience;
@@ -16,6 +16,7 @@ void TActivationAgenda::Add(TActivation* A) {
       It = FGroups.emplace(Salience, TGroup()).first;
     }
   }
+  FRecent = It;
   TGroup& G = It->second;
   A->FAgendaSalience = Salience;
   A->FAgenda = this;
@@ -85,7 +86,7 @@ void TActivationAgenda::TGroup::Renumber() {
 
 bool TActivationAgenda::Extract(TActivation* A) {
   if (!Contains(A)) return false;
-  auto It = FGroups.find(A->FAgendaSalience);
+  auto It = GroupOf(A->FAgendaSalience);
   TGroup& G = It->second;
   if (A->FAgendaPrev)
     A->FAgendaPrev->FAgendaNext = A->FAgendaNext;
@@ -99,6 +100,7 @@ bool TActivationAgenda::Extract(TActivation* A) {
   A->FAgenda = nullptr;
   --FCount;
   if (--G.Count == 0) {
+    if (It == FRecent) FRecent = FGroups.end();
     FSpare = FGroups.extract(It);
     TGroup& Spare = FSpare.mapped();
     Spare.Head = Spare.Tail = nullptr;

@@ -71,7 +71,13 @@ class TActivationAgenda : public TObject {
     void Renumber();
   };
   using TGroups = std::map<int, TGroup, std::greater<int>>;
+  // The group of Salience (end() when there is none), trying the one last added to first.
+  TGroups::iterator GroupOf(int Salience) {
+    if (FRecent != FGroups.end() && FRecent->first == Salience) return FRecent;
+    return FGroups.find(Salience);
+  }
   TGroups FGroups;
+  TGroups::iterator FRecent = FGroups.end();
   // The last group that emptied, kept with its storage for the next salience that arrives, so
   // that a run moving in and out of one salience level allocates nothing.
   TGroups::node_type FSpare;
