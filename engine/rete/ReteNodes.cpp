@@ -1043,7 +1043,6 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
         if (FLeft->Add(Stored, Key)) {
           if (Copy) Token->AddCopyToList(*Stored);
           Stored->TakeExtensions();
-          if (FNegated) Stored->TakeCount();
           LeftActivation(Token, Key, Stored.Get(), nullptr, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }

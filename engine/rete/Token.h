@@ -39,16 +39,12 @@ class TIEToken : public TInterfacedPersistent {
   int Count() const noexcept { return FCount; }
   int NegatedCount() const noexcept { return FNegatedCount; }
   virtual void SetNegatedCount(int Value);
-  // A negated join counts the blockers of a partial match in the token it stores. The first such
-  // join to store a token may keep that very token and takes its count; any other stores a copy.
-  // Copies start untaken.
-  bool CountTaken() const noexcept { return FCountTaken; }
-  void TakeCount() noexcept { FCountTaken = true; }
   // A join keeps, with each partial match it stores, the extensions it passed on from it that are
   // still alive, oldest first, so that withdrawing the partial match withdraws them without
-  // meeting its partners again. An extension leaves the list when it is taken out or dies. The
-  // first join to store a token may keep that very token and takes its list; any other stores a
-  // copy, whose list is its own.
+  // meeting its partners again (a negated join also counts the blockers in it). An extension
+  // leaves the list when it is taken out or dies. The first join to store a token may keep that
+  // very token and takes it; any other stores a copy, whose list and count are its own. Copies
+  // start untaken.
   bool ExtensionsTaken() const noexcept { return FExtensionsTaken; }
   void TakeExtensions() noexcept { FExtensionsTaken = true; }
   // Appends Extension, a token whose parent is this one and that is in no list yet.
@@ -134,7 +130,6 @@ class TIEToken : public TInterfacedPersistent {
   // The tag and the flag come first so that they fit into the tail of the counted base (after the
   // reference count); the rest packs without holes.
   uint8_t FTag = taClear;
-  bool FCountTaken = false;
   bool FExtensionsTaken = false;
   int FCount = 0;
   int FNegatedCount = 0;
