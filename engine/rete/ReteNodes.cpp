@@ -928,9 +928,7 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
       // the partial match's list. None in the whole list: nothing below holds it.
       bool Whole = false;
       if (TIEToken* X = LeftRef->TakeExtensionBy(R->FactPtr(), 8, Whole)) {
-        const IReteToken Held(X);
-        TIEToken::TRemoving Removing(*X);
-        CallChildren(Held);
+        PassRemovalOf(*X);
       } else if (!Whole) {
         CallChildren(TPassingRemoval(LeftRef, R->Fact(), R->Strength()).Token());
       }
@@ -992,12 +990,15 @@ void TJoinNode::Withdraw(TIEToken& Stored) {
     ++FMatchCount;
   }
   // Each extension in turn, oldest first: the order the partners were met in when they were
-  // passed on. It goes down as its own removal, held here while the children let go of it.
-  while (TIEToken* X = Stored.TakeFirstExtension()) {
-    const IReteToken Held(X);
-    TIEToken::TRemoving Removing(*X);
-    CallChildren(Held);
-  }
+  // passed on.
+  while (TIEToken* X = Stored.TakeFirstExtension()) PassRemovalOf(*X);
+}
+
+void TJoinNode::PassRemovalOf(TIEToken& Extension) {
+  // Held here while the children let go of it.
+  const IReteToken Held(&Extension);
+  TIEToken::TRemoving Removing(Extension);
+  CallChildren(Held);
 }
 
 bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {

@@ -265,6 +265,8 @@ class TJoinNode : public TTestNode {
                       const TTokenSink* Sink, bool Counting);
   // The stored partial match Stored has left: withdraws what the join passed on from it.
   void Withdraw(TIEToken& Stored);
+  // Sends Extension, taken out of its parent's list, down as its own removal.
+  void PassRemovalOf(TIEToken& Extension);
   void AskForBackChain(const IReteToken& Token);
   template <class F>
   void ForLeftPartners(const TIEToken& Right, const TTokenKey& Key, F&& Visit);
