@@ -1,8 +1,13 @@
-// Per-thread free lists of equal-sized blocks, for objects the matcher makes and drops at a high
-// rate (tokens, activations): a block let go is kept for the next object of its kind made on the
-// same thread instead of going back to the heap.
+// Equal-sized blocks for objects the matcher makes and drops at a high rate (tokens, activations,
+// values): blocks are cut side by side from slabs, with none of the heap's per-block header, and
+// a block let go is kept on a per-thread free list for the next object of its kind.
+//
+// Slabs are never given back: the pool keeps as many blocks as were ever in use at once, as a
+// heap would keep the pages. A thread that ends hands its free blocks to a process-wide list,
+// which the other threads take over when their own lists run dry.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -21,85 +26,139 @@
 
 namespace norvale {
 
-// The free list of blocks of Size bytes for the class Tag, holding at most MaxBlocks per thread
-// (the rest go back to the heap). A block is taken only for an object of exactly Size bytes.
-template <class Tag, std::size_t Size, uint32_t MaxBlocks>
+// The blocks of Size bytes for the class Tag. A block is taken only for an object of exactly Size
+// bytes (a derived class of another size goes to the heap).
+template <class Tag, std::size_t Size>
 class TBlockPool {
  public:
+  // Blocks lie side by side, each aligned for a pointer (and for Tag, which asks no more).
+  static constexpr std::size_t BlockSize =
+      (Size + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+
   static void* Allocate(std::size_t Bytes) {
 #if NORVALE_BLOCK_POOL
-    if (Bytes == Size && FState.Head) {
-      TFree* B = FState.Head;
-      FState.Head = B->Next;
-      --FState.Count;
+    static_assert(alignof(Tag) <= alignof(void*));
+    if (Bytes != Size) [[unlikely]]
+      return ::operator new(Bytes);
+    TState& S = FState;
+    if (TFree* B = S.Head) [[likely]] {
+      S.Head = B->Next;
       // Blocks come back in bursts (a retraction drops many partial matches at once) and wait
       // until they are cold: loading the next one now hides its cache miss behind the work done
       // with this one.
 #if defined(__GNUC__) || defined(__clang__)
-      if (FState.Head) __builtin_prefetch(FState.Head, 1);
+      if (S.Head) __builtin_prefetch(S.Head, 1);
 #endif
       return B;
     }
-#endif
+    return Refill();
+#else
     return ::operator new(Bytes);
+#endif
   }
 
   static void Release(void* Block, std::size_t Bytes) noexcept {
     if (!Block) return;
 #if NORVALE_BLOCK_POOL
-    static_assert(Size >= sizeof(void*));
-    if (Bytes == Size && !FState.Closed && FState.Count < MaxBlocks) {
-      if (!FState.Armed) {
-        FState.Armed = true;
-        (void)&FReaper;  // constructs this thread's reaper, so the list is drained at thread exit
-      }
-      auto* B = static_cast<TFree*>(Block);
-      B->Next = FState.Head;
-      FState.Head = B;
-      ++FState.Count;
+    if (Bytes != Size) [[unlikely]] {
+      ::operator delete(Block, Bytes);
       return;
     }
-#endif
+    TState& S = FState;
+    auto* B = static_cast<TFree*>(Block);
+    if (S.Closed) [[unlikely]] {
+      // Let go by a thread-local or static object's destructor after this thread's reaper ran.
+      Hand(B, B);
+      return;
+    }
+    if (!S.Armed) [[unlikely]] {
+      S.Armed = true;
+      (void)&FReaper;  // constructs this thread's reaper, which hands the list over at thread exit
+    }
+    B->Next = S.Head;
+    S.Head = B;
+#else
     ::operator delete(Block, Bytes);
+#endif
   }
 
  private:
   struct TFree {
     TFree* Next;
   };
-  // Trivially destructible, so that it can still be read after the thread's reaper has run (a
-  // block released by a thread-local or static object's destructor then bypasses the list).
+  static_assert(Size >= sizeof(TFree));
+  // Trivially destructible, so that it can still be read after the thread's reaper has run.
   struct TState {
     TFree* Head;
-    uint32_t Count;
-    bool Armed;   // the reaper of this thread exists
-    bool Closed;  // the reaper has run: no more pooling on this thread
+    std::byte* Cursor;  // the next uncut block of this thread's last slab
+    std::size_t Left;   // blocks left to cut there
+    std::size_t Next;   // blocks in this thread's next slab
+    bool Armed;         // the reaper of this thread exists
+    bool Closed;        // the reaper has run: blocks let go now are handed over at once
   };
-  // Returns the blocks of a finishing thread to the heap.
+  // Hands this thread's free list over when the thread ends.
   struct TReaper {
     ~TReaper() {
       FState.Closed = true;
-      while (TFree* B = FState.Head) {
-        FState.Head = B->Next;
-        ::operator delete(B, Size);
+      if (TFree* First = FState.Head) {
+        TFree* Last = First;
+        while (Last->Next) Last = Last->Next;
+        FState.Head = nullptr;
+        Hand(First, Last);
       }
-      FState.Count = 0;
     }
   };
+
+  // The list of blocks from First to Last joins the process-wide list.
+  static void Hand(TFree* First, TFree* Last) noexcept {
+    TFree* Top = FHanded.load(std::memory_order_relaxed);
+    do {
+      Last->Next = Top;
+    } while (!FHanded.compare_exchange_weak(Top, First, std::memory_order_release,
+                                            std::memory_order_relaxed));
+  }
+
+  // The thread's list is empty: takes over the process-wide list when there is one, or else cuts
+  // the next block from a slab (a new one, twice the size of the last up to 64 KiB, when the last
+  // is used up).
+  [[gnu::noinline]] static void* Refill() {
+    TState& S = FState;
+    if (FHanded.load(std::memory_order_relaxed)) {
+      if (TFree* B = FHanded.exchange(nullptr, std::memory_order_acquire)) {
+        S.Head = B->Next;
+        return B;
+      }
+    }
+    if (S.Left == 0) {
+      constexpr std::size_t MaxBlocks = std::size_t{64} * 1024 / BlockSize;
+      const std::size_t Count = S.Next ? S.Next : (MaxBlocks < 16 ? MaxBlocks : 16);
+      S.Cursor = static_cast<std::byte*>(::operator new(Count* BlockSize));
+      S.Left = Count;
+      S.Next = Count * 2 < MaxBlocks ? Count * 2 : MaxBlocks;
+    }
+    void* B = S.Cursor;
+    S.Cursor += BlockSize;
+    --S.Left;
+    return B;
+  }
+
   // Initial-exec: the list is read for every object made and dropped, and the general model costs
-  // a call per access from a shared library. Its 16 bytes fit the static TLS room the C library
+  // a call per access from a shared library. Its few words fit the static TLS room the C library
   // keeps for libraries opened later.
   static constinit thread_local TState FState __attribute__((tls_model("initial-exec")));
   static thread_local TReaper FReaper;
+  static constinit std::atomic<TFree*> FHanded;
 };
 
-template <class Tag, std::size_t Size, uint32_t MaxBlocks>
-constinit thread_local
-    typename TBlockPool<Tag, Size, MaxBlocks>::TState TBlockPool<Tag, Size, MaxBlocks>::FState
-    __attribute__((tls_model("initial-exec"))){nullptr, 0, false, false};
+template <class Tag, std::size_t Size>
+constinit thread_local typename TBlockPool<Tag, Size>::TState TBlockPool<Tag, Size>::FState
+    __attribute__((tls_model("initial-exec"))){nullptr, nullptr, 0, 0, false, false};
 
-template <class Tag, std::size_t Size, uint32_t MaxBlocks>
-thread_local
-    typename TBlockPool<Tag, Size, MaxBlocks>::TReaper TBlockPool<Tag, Size, MaxBlocks>::FReaper;
+template <class Tag, std::size_t Size>
+thread_local typename TBlockPool<Tag, Size>::TReaper TBlockPool<Tag, Size>::FReaper;
+
+template <class Tag, std::size_t Size>
+constinit std::atomic<typename TBlockPool<Tag, Size>::TFree*> TBlockPool<Tag, Size>::FHanded{
+    nullptr};
 
 }  // namespace norvale

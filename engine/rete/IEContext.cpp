@@ -106,8 +106,8 @@ inline bool SameName(const std::string& A, const std::string& B) noexcept {
          (N == 0 || (A[N - 1] == B[N - 1] && A.compare(0, N - 1, B, 0, N - 1) == 0));
 }
 
-using TBindingPool = TBlockPool<TBinding, sizeof(TBinding), 1u << 12>;
-using TContextPool = TBlockPool<TIEContext, sizeof(TIEContext), 1u << 10>;
+using TBindingPool = TBlockPool<TBinding, sizeof(TBinding)>;
+using TContextPool = TBlockPool<TIEContext, sizeof(TIEContext)>;
 
 }  // namespace
 

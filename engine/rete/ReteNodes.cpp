@@ -73,7 +73,7 @@ TActivation::~TActivation() {
 
 namespace {
 
-using TActivationPool = TBlockPool<TActivation, sizeof(TActivation), 1u << 16>;
+using TActivationPool = TBlockPool<TActivation, sizeof(TActivation)>;
 
 }  // namespace
 

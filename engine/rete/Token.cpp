@@ -8,14 +8,13 @@
 
 namespace norvale {
 
-// --- the per-thread free list ------------------------------------------------------------------
+// --- the pool -----------------------------------------------------------------------------------
 
 namespace {
 
 // A run that drops a large share of its partial matches (a context change) builds as many again
-// soon after, so the list holds up to a quarter million tokens (about 14 MB), all of them memory
-// the run had in use anyway.
-using TTokenPool = TBlockPool<TIEToken, sizeof(TIEToken), 1u << 18>;
+// soon after: the blocks wait for them.
+using TTokenPool = TBlockPool<TIEToken, sizeof(TIEToken)>;
 
 }  // namespace
 

@@ -1,0 +1,91 @@
+#include "engine/core/BlockPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace norvale {
+namespace {
+
+// Each test has pools of its own (a tag per test), so that no other test's blocks are on the lists.
+template <int N>
+struct TTag {};
+
+template <int N, std::size_t Size = 40>
+using TPool = TBlockPool<TTag<N>, Size>;
+
+#define SKIP_WITHOUT_POOL() \
+  if (!NORVALE_BLOCK_POOL) GTEST_SKIP() << "blocks go to the heap in this build"
+
+TEST(BlockPoolTest, BlocksCutFromSlabsNeverOverlapAndComeBackLastFirst) {
+  SKIP_WITHOUT_POOL();
+  using P = TPool<1, 40>;
+  // Enough blocks for several slabs, each filled with a pattern of its own.
+  std::vector<unsigned char*> Blocks;
+  for (int I = 0; I < 5000; ++I) {
+    auto* B = static_cast<unsigned char*>(P::Allocate(40));
+    std::memset(B, I & 0xFF, 40);
+    Blocks.push_back(B);
+  }
+  for (size_t I = 0; I < Blocks.size(); ++I)
+    for (int K = 0; K < 40; ++K) ASSERT_EQ(Blocks[I][K], I & 0xFF) << "block " << I;
+  std::vector<unsigned char*> Sorted = Blocks;
+  std::sort(Sorted.begin(), Sorted.end());
+  for (size_t I = 1; I < Sorted.size(); ++I)
+    ASSERT_GE(Sorted[I] - Sorted[I - 1], 40) << "blocks overlap";
+  for (auto* B : Sorted) EXPECT_EQ(reinterpret_cast<uintptr_t>(B) % alignof(void*), 0u);
+
+  // Let go, the blocks are taken again, the last one let go first, before any new one is cut.
+  for (auto* B : Blocks) P::Release(B, 40);
+  for (size_t I = Blocks.size(); I-- > 0;) ASSERT_EQ(P::Allocate(40), Blocks[I]);
+  for (auto* B : Blocks) P::Release(B, 40);
+}
+
+TEST(BlockPoolTest, AnotherSizeGoesToTheHeap) {
+  SKIP_WITHOUT_POOL();
+  using P = TPool<2, 40>;
+  void* Pooled = P::Allocate(40);
+  P::Release(Pooled, 40);
+  // A derived object of another size: neither taken from the list nor put on it.
+  void* Other = P::Allocate(48);
+  EXPECT_NE(Other, Pooled);
+  P::Release(Other, 48);
+  EXPECT_EQ(P::Allocate(40), Pooled);
+  P::Release(Pooled, 40);
+}
+
+TEST(BlockPoolTest, BlocksOutliveTheThreadThatMadeOrFreedThem) {
+  SKIP_WITHOUT_POOL();
+  using P = TPool<3, 64>;
+  // Made on one thread, let go on this one: the block is this thread's to take again.
+  void* Made = nullptr;
+  std::thread([&] { Made = P::Allocate(64); }).join();
+  std::memset(Made, 0xAB, 64);
+  P::Release(Made, 64);
+  EXPECT_EQ(P::Allocate(64), Made);
+
+  // A thread that ends hands its free blocks over; this thread, whose own list is empty, takes
+  // them before it cuts new ones.
+  std::set<void*> Handed;
+  std::thread([&] {
+    std::vector<void*> Blocks;
+    for (int I = 0; I < 3; ++I) Blocks.push_back(P::Allocate(64));
+    for (void* B : Blocks) {
+      Handed.insert(B);
+      P::Release(B, 64);
+    }
+  }).join();
+  std::set<void*> Taken;
+  for (int I = 0; I < 3; ++I) Taken.insert(P::Allocate(64));
+  EXPECT_EQ(Taken, Handed);
+  for (void* B : Taken) P::Release(B, 64);
+  P::Release(Made, 64);
+}
+
+}  // namespace
+}  // namespace norvale
