@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/core/BindingInfo.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/ValueVector.h"
 #include "engine/facts/Fact.h"
 #include "engine/functions/FunctionCall.h"
@@ -187,66 +188,18 @@ TIEValue::TIEValue(TObject* Object, bool Owned) : FType(dtObject) {
   }
 }
 
-// --- the per-thread list of freed values --------------------------------------------------------
+// --- the pool -----------------------------------------------------------------------------------
 
 namespace {
 
-// Under the address sanitizer every value goes back to the heap, where a use after free shows.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool KeepFreedValues = false;
-#else
-constexpr bool KeepFreedValues = true;
-#endif
-
-class TFreedValues {
- public:
-  ~TFreedValues() {
-    FAlive = false;
-    while (FHead) {
-      TBlock* B = FHead;
-      FHead = B->Next;
-      ::operator delete(B);
-    }
-  }
-  void* Take() noexcept {
-    if (!FHead) return nullptr;
-    TBlock* B = FHead;
-    FHead = B->Next;
-    --FCount;
-    return B;
-  }
-  // False when the list is full or gone (a value freed while the thread ends).
-  bool Keep(void* Block) noexcept {
-    if (!FAlive || FCount >= Capacity) return false;
-    FHead = new (Block) TBlock{FHead};
-    ++FCount;
-    return true;
-  }
-
- private:
-  struct TBlock {
-    TBlock* Next;
-  };
-  static constexpr int Capacity = 4096;
-  TBlock* FHead = nullptr;
-  int FCount = 0;
-  bool FAlive = true;
-};
-
-// Initial-exec, as the token pool: read for every value made and dropped.
-thread_local TFreedValues FreedValues __attribute__((tls_model("initial-exec")));
+using TValuePool = TBlockPool<TIEValue, sizeof(TIEValue)>;
 
 }  // namespace
 
-void* TIEValue::operator new(std::size_t Size) {
-  if (KeepFreedValues && Size == sizeof(TIEValue))
-    if (void* Block = FreedValues.Take()) return Block;
-  return ::operator new(Size);
-}
+void* TIEValue::operator new(std::size_t Size) { return TValuePool::Allocate(Size); }
 
 void TIEValue::operator delete(void* Block, std::size_t Size) noexcept {
-  if (KeepFreedValues && Size == sizeof(TIEValue) && FreedValues.Keep(Block)) return;
-  ::operator delete(Block);
+  TValuePool::Release(Block, Size);
 }
 
 TIEValue::~TIEValue() {

@@ -94,8 +94,8 @@ class TIEValue : public TCloneable {
   ~TIEValue() override;
   void BeforeDestruction() override;
 
-  // Values come and go by the million in rule firings and loops: freed ones wait on a short
-  // per-thread list for the next one instead of going back to the heap.
+  // Values come and go by the million in rule firings and loops: they are cut from slabs, and
+  // freed ones wait on a per-thread list for the next one instead of going back to the heap.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
 

@@ -2,7 +2,19 @@
 
 #include <algorithm>
 
+#include "engine/core/BlockPool.h"
+
 namespace norvale {
+
+namespace {
+using TValueVectorPool = TBlockPool<TValueVector, sizeof(TValueVector)>;
+}  // namespace
+
+void* TValueVector::operator new(std::size_t Size) { return TValueVectorPool::Allocate(Size); }
+
+void TValueVector::operator delete(void* Block, std::size_t Size) noexcept {
+  TValueVectorPool::Release(Block, Size);
+}
 
 namespace {
 void CheckChangeable(const TCloneable& List) {

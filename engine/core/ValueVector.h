@@ -2,6 +2,7 @@
 // pairs; payload of dtSingletons) and the string-keyed table of values.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,10 @@ class TValueVector : public TCloneable {
  public:
   TValueVector() = default;
   TValueVector(std::initializer_list<IIEValue> Items) : FItems(Items) {}
+
+  // Every list value has one: they come from a pool of blocks.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
 
   int Count() const noexcept { return static_cast<int>(FItems.size()); }
   int GetValueCount() const noexcept { return Count(); }

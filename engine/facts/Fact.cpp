@@ -3,10 +3,21 @@
 #include <charconv>
 #include <cstdio>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/ValueVector.h"
 #include "engine/language/IEPrinter.h"
 
 namespace norvale {
+
+namespace {
+using TFactPool = TBlockPool<TFact, sizeof(TFact)>;
+}  // namespace
+
+void* TFact::operator new(std::size_t Size) { return TFactPool::Allocate(Size); }
+
+void TFact::operator delete(void* Block, std::size_t Size) noexcept {
+  TFactPool::Release(Block, Size);
+}
 
 namespace {
 

@@ -17,6 +17,10 @@ class TFact : public TCloneable {
   TFact(const IFactTemplate& Template, const IFact& Source);
   ~TFact() override;
 
+  // Facts are made for every assertion and copy: they come from a pool of blocks.
+  static void* operator new(std::size_t Size);
+  static void operator delete(void* Block, std::size_t Size) noexcept;
+
   int32_t ID() const noexcept { return FID; }
   virtual void SetID(int32_t Value) { FID = Value; }
   // Which restructured copy of a fact this is (multifield matching makes several copies of one
