@@ -231,7 +231,8 @@ class TIEValue : public TCloneable {
   // Sets FObject and FBindingInfo.
   void SetObjectField(TObject* Object);
 
-  TIEType FType = dtNone;
+  // Eight bits hold every type, so that the type and the two flags share the word after the tag.
+  TIEType FType : 8 = dtNone;
   bool FOwned = false;
   // For dtObject: FObject is a binding info (decided once, when the object is set, so that
   // resolving, which happens for every variable reference of a rule, casts nothing).
