@@ -260,6 +260,7 @@ inline constexpr const char* SNegatedVariable =
     "First Use of Variable is negated, variable name is %s";
 inline constexpr const char* SInvalidPatternBinding = "Cannot bind a negated pattern to a variable";
 inline constexpr const char* SMissingRule = "Rule missing for pattern";
+inline constexpr const char* STooManyPatterns = "Rule %s has %s patterns; a rule has at most %s";
 inline constexpr const char* SBackChainFuncallPatterns =
     "Cannot use Function calls in backchained patterns: %s";
 inline constexpr const char* SInvalidBackchainPattern =

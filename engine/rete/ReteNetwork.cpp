@@ -497,6 +497,11 @@ void TReteNetwork::AddRule(TRule* Rule) {
     if (Contains(Rule)) return;
   }
   if (Rule->Patterns().Count() == 0) return;
+  // A partial match holds one fact per pattern.
+  if (Rule->Patterns().Count() > TIEToken::MaxCount)
+    throw EIEException(Format(
+        STooManyPatterns,
+        {Rule->RuleName(), IntToStr(Rule->Patterns().Count()), IntToStr(TIEToken::MaxCount)}));
   Rule->CompileTrace() = Rule->RuleName() + ": ";
   std::vector<TReteNode*>& Nodes = FRules[Rule];
   Nodes.clear();

@@ -1,6 +1,7 @@
 #include "engine/rete/Token.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/core/BlockPool.h"
@@ -40,30 +41,26 @@ inline uint64_t Share(int Position, const TFact* Fact) noexcept {
   return MixHash(What + Where * 0xD6E8FEB86659FD93ull);
 }
 
-// The chain code: parent × 8 + fact ID, wrapping in 32 bits.
-inline int32_t ExtendSortCode(int32_t ParentCode, const TFact* Fact) noexcept {
-  uint32_t Code = static_cast<uint32_t>(ParentCode) * 8u;
-  if (Fact) Code += static_cast<uint32_t>(Fact->ID());
-  return static_cast<int32_t>(Code);
+// The count of a parent that may be extended by one more fact.
+inline int CountBelow(int Count) {
+  if (Count >= TIEToken::MaxCount)
+    throw EIEException("A partial match holds at most " + std::to_string(TIEToken::MaxCount) +
+                       " facts");
+  return Count;
 }
 
 }  // namespace
 
 TIEToken::TIEToken(TTokenAction Action, const IFact& Fact)
-    : FTag(static_cast<uint8_t>(Action)),
-      FCount(1),
-      FFact(Fact),
-      FSortCode(Fact ? Fact->ID() : 0),
-      FIdentity(Share(0, Fact.Get())) {}
+    : FTag(static_cast<uint8_t>(Action)), FCount(1), FFact(Fact), FIdentity(Share(0, Fact.Get())) {}
 
 // A nil parent counts as the clear token (no facts, code 0).
 TIEToken::TIEToken(const IReteToken& Parent, const IFact& Fact)
     : FTag(Parent ? Parent->FTag : static_cast<uint8_t>(taClear)),
-      FCount(Parent ? Parent->FCount + 1 : 1),
+      FCount(static_cast<uint16_t>(Parent ? CountBelow(Parent->FCount) + 1 : 1)),
+      FStrength(Parent ? Parent->FStrength : 1.0f),
       FFact(Fact),
       FParent(Parent),
-      FStrength(Parent ? Parent->FStrength : 1.0f),
-      FSortCode(ExtendSortCode(Parent ? Parent->FSortCode : 0, Fact.Get())),
       FIdentity((Parent && Parent->FCount > 0 ? Parent->FIdentity : 0) +
                 Share(FCount - 1, Fact.Get())) {}
 
@@ -71,10 +68,9 @@ TIEToken::TIEToken(const TIEToken& Source)
     : TInterfacedPersistent(),
       FTag(Source.FTag),
       FCount(Source.FCount),
+      FStrength(Source.FStrength),
       FFact(Source.FFact),
       FParent(Source.FParent),
-      FStrength(Source.FStrength),
-      FSortCode(Source.FSortCode),
       FIdentity(Source.FIdentity) {}
 
 TIEToken::TIEToken(const IReteToken& Source) {
@@ -84,7 +80,6 @@ TIEToken::TIEToken(const IReteToken& Source) {
   FFact = Source->FFact;
   FParent = Source->FParent;
   FStrength = Source->FStrength;
-  FSortCode = Source->FSortCode;
   FIdentity = Source->FIdentity;
 }
 
@@ -99,7 +94,6 @@ void TIEToken::Assign(TPersistent* Source) {
     FFact = S->FFact;
     FParent = S->FParent;
     FStrength = S->FStrength;
-    FSortCode = S->FSortCode;
     FIdentity = S->FIdentity;
     return;
   }
@@ -152,13 +146,45 @@ void TIEToken::SetStrength(float Value) noexcept {
 
 // --- identity ------------------------------------------------------------------------------------
 
+int32_t TIEToken::SortCode() const noexcept {
+  // Each fact ID counts 8 times as much as the one of the extension below it.
+  uint32_t Code = 0;
+  uint32_t Weight = 1;
+  for (const TIEToken* T = this; T; T = T->FParent.Get(), Weight *= 8u)
+    if (const TFact* F = T->FFact.Get()) Code += static_cast<uint32_t>(F->ID()) * Weight;
+  return static_cast<int32_t>(Code);
+}
+
+namespace {
+
+// The sort codes of Token and of each token up its chain, Token's first.
+std::vector<int32_t> ChainCodes(const TIEToken* Token) {
+  std::vector<const TIEToken*> Chain;
+  for (const TIEToken* T = Token; T; T = T->Parent().Get()) Chain.push_back(T);
+  std::vector<int32_t> Codes(Chain.size());
+  uint32_t Code = 0;
+  for (size_t I = Chain.size(); I-- > 0;) {
+    Code *= 8u;
+    if (const TFact* F = Chain[I]->FactPtr()) Code += static_cast<uint32_t>(F->ID());
+    Codes[I] = static_cast<int32_t>(Code);
+  }
+  return Codes;
+}
+
+}  // namespace
+
 bool TIEToken::Equals(const TIEToken* Token) const {
   const TIEToken* A = this;
   const TIEToken* B = Token;
-  for (;;) {
+  if (A == B) return true;
+  if (!B) return false;
+  // Both chains are walked from their newest ends, level by level.
+  const std::vector<int32_t> CodesA = ChainCodes(A);
+  const std::vector<int32_t> CodesB = ChainCodes(B);
+  for (size_t Level = 0;; ++Level) {
     if (A == B) return true;
     if (!B) return false;
-    if (A->FSortCode != B->FSortCode) return false;
+    if (CodesA[Level] != CodesB[Level]) return false;
     const TFact* FA = A->FFact.Get();
     const TFact* FB = B->FFact.Get();
     if (FA != FB && (!FA || !FB || FA->ID() != FB->ID())) return false;

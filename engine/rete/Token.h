@@ -20,7 +20,11 @@ class TIEToken : public TInterfacedPersistent {
   TIEToken() = default;
   // A fact token.
   TIEToken(TTokenAction Action, const IFact& Fact);
-  // The extension of Parent by one fact (Fact may be nil).
+  // The most facts a partial match holds.
+  static constexpr int MaxCount = 65535;
+
+  // The extension of Parent by one fact (Fact may be nil); an EIEException when Parent holds
+  // MaxCount facts already.
   TIEToken(const IReteToken& Parent, const IFact& Fact);
   // A copy of every field but NegatedCount, which starts at 0, and the extensions, which belong to
   // the original.
@@ -28,8 +32,7 @@ class TIEToken : public TInterfacedPersistent {
   // The same from a reference (a nil Source gives the clear token).
   explicit TIEToken(const IReteToken& Source);
 
-  // Tokens are made and dropped in the join loops: blocks are recycled through a small
-  // per-thread free list.
+  // Tokens are made and dropped in the join loops: they come from a pool of blocks.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
   ~TIEToken() override {
@@ -108,7 +111,9 @@ class TIEToken : public TInterfacedPersistent {
   }
   IFact GetFacts(int Index) const { return IFact(Facts(Index)); }
   const IReteToken& Parent() const noexcept { return FParent; }
-  int32_t SortCode() const noexcept { return FSortCode; }
+  // The chain code: the parent's code × 8 plus this token's fact ID, wrapping in 32 bits (0 for
+  // the clear token and a nil fact). Walks the chain.
+  int32_t SortCode() const noexcept;
   TTokenAction Tag() const noexcept { return static_cast<TTokenAction>(FTag); }
   virtual void SetTag(TTokenAction Value);
   float Strength() const noexcept { return FStrength; }
@@ -129,14 +134,13 @@ class TIEToken : public TInterfacedPersistent {
  private:
   // The tag and the flag come first so that they fit into the tail of the counted base (after the
   // reference count); the rest packs without holes.
-  uint8_t FTag = taClear;
-  bool FExtensionsTaken = false;
-  int FCount = 0;
+  uint8_t FTag : 7 = taClear;
+  bool FExtensionsTaken : 1 = false;
+  uint16_t FCount = 0;
   int FNegatedCount = 0;
+  float FStrength = 1.0f;
   IFact FFact;
   IReteToken FParent;
-  float FStrength = 1.0f;
-  int32_t FSortCode = 0;
   // The sum of one share per position, so a token's first Count - 1 facts hash as its parent.
   uint64_t FIdentity = 0;
   // The extensions: a ring through the siblings' links, entered at the newest.

@@ -5,6 +5,7 @@
 
 #include "LanguageFixture.h"
 #include "engine/rete/Rule.h"
+#include "engine/rete/Token.h"
 
 namespace norvale {
 namespace {
@@ -83,6 +84,20 @@ TEST_F(RuleGrammarTest, MalformedRulesNameWhatIsWrong) {
   }
   // A failed rule is not registered.
   EXPECT_EQ(Engine->Rules().Count(), 0);
+}
+
+TEST_F(RuleGrammarTest, ARuleWithMorePatternsThanAPartialMatchHoldsIsRefused) {
+  std::string Text = "(defrule big";
+  for (int I = 0; I <= TIEToken::MaxCount; ++I) Text += " (a ?x)";
+  Text += " => )";
+  EXPECT_EQ(ParseError(Text), "Rule big has 65536 patterns; a rule has at most 65535");
+  EXPECT_EQ(Engine->Rules().Count(), 0);
+  // The engine goes on as before.
+  Engine->Parse("(defrule small (a ?x) => (printout t ?x crlf))", true);
+  Engine->Parse("(assert (a 7))", true);
+  TakeConsole();
+  Engine->Run();
+  EXPECT_EQ(TakeConsole(), "7\r\n");
 }
 
 TEST_F(RuleGrammarTest, NegationLevelsAndWrappers) {
