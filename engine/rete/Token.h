@@ -132,8 +132,8 @@ class TIEToken : public TInterfacedPersistent {
   std::string GetToFactsString() const;
 
  private:
-  // The tag and the flag come first so that they fit into the tail of the counted base (after the
-  // reference count); the rest packs without holes.
+  // The tag with the flag (one byte) and the count come first so that they fit into the tail of
+  // the counted base (after the reference count); the rest packs without holes.
   uint8_t FTag : 7 = taClear;
   bool FExtensionsTaken : 1 = false;
   uint16_t FCount = 0;
