@@ -28,30 +28,36 @@ namespace norvale {
 
 // The blocks of Size bytes for the class Tag. A block is taken only for an object of exactly Size
 // bytes (a derived class of another size goes to the heap).
-template <class Tag, std::size_t Size>
+//
+// With Classes above 1 the pool keeps blocks of Size, 2 Size, ..., Classes Size bytes (each size
+// with its own lists and slabs), and a request of up to Classes Size bytes takes a block of the
+// least of them that holds it: for the arrays of small containers, whose lengths vary.
+template <class Tag, std::size_t Size, std::size_t Classes = 1>
 class TBlockPool {
  public:
   // Blocks lie side by side, each aligned for a pointer (and for Tag, which asks no more).
   static constexpr std::size_t BlockSize =
       (Size + alignof(void*) - 1) / alignof(void*) * alignof(void*);
+  static_assert(Classes >= 1 && Classes * BlockSize <= 64 * 1024);
 
   static void* Allocate(std::size_t Bytes) {
 #if NORVALE_BLOCK_POOL
     static_assert(alignof(Tag) <= alignof(void*));
-    if (Bytes != Size) [[unlikely]]
+    const std::size_t K = ClassOf(Bytes);
+    if (K == Classes) [[unlikely]]
       return ::operator new(Bytes);
     TState& S = FState;
-    if (TFree* B = S.Head) [[likely]] {
-      S.Head = B->Next;
+    if (TFree* B = S.Head[K]) [[likely]] {
+      S.Head[K] = B->Next;
       // Blocks come back in bursts (a retraction drops many partial matches at once) and wait
       // until they are cold: loading the next one now hides its cache miss behind the work done
       // with this one.
 #if defined(__GNUC__) || defined(__clang__)
-      if (S.Head) __builtin_prefetch(S.Head, 1);
+      if (S.Head[K]) __builtin_prefetch(S.Head[K], 1);
 #endif
       return B;
     }
-    return Refill();
+    return Refill(K);
 #else
     return ::operator new(Bytes);
 #endif
@@ -60,7 +66,8 @@ class TBlockPool {
   static void Release(void* Block, std::size_t Bytes) noexcept {
     if (!Block) return;
 #if NORVALE_BLOCK_POOL
-    if (Bytes != Size) [[unlikely]] {
+    const std::size_t K = ClassOf(Bytes);
+    if (K == Classes) [[unlikely]] {
       ::operator delete(Block, Bytes);
       return;
     }
@@ -68,15 +75,15 @@ class TBlockPool {
     auto* B = static_cast<TFree*>(Block);
     if (S.Closed) [[unlikely]] {
       // Let go by a thread-local or static object's destructor after this thread's reaper ran.
-      Hand(B, B);
+      Hand(K, B, B);
       return;
     }
     if (!S.Armed) [[unlikely]] {
       S.Armed = true;
       (void)&FReaper;  // constructs this thread's reaper, which hands the list over at thread exit
     }
-    B->Next = S.Head;
-    S.Head = B;
+    B->Next = S.Head[K];
+    S.Head[K] = B;
 #else
     ::operator delete(Block, Bytes);
 #endif
@@ -87,58 +94,71 @@ class TBlockPool {
     TFree* Next;
   };
   static_assert(Size >= sizeof(TFree));
+
+  // The class of blocks for a request of Bytes; Classes when the heap serves it.
+  static constexpr std::size_t ClassOf(std::size_t Bytes) noexcept {
+    if constexpr (Classes == 1) {
+      return Bytes == Size ? 0 : 1;
+    } else {
+      return Bytes == 0 || Bytes > Classes * BlockSize ? Classes : (Bytes - 1) / BlockSize;
+    }
+  }
+
   // Trivially destructible, so that it can still be read after the thread's reaper has run.
   struct TState {
-    TFree* Head;
-    std::byte* Cursor;  // the next uncut block of this thread's last slab
-    std::size_t Left;   // blocks left to cut there
-    std::size_t Next;   // blocks in this thread's next slab
-    bool Armed;         // the reaper of this thread exists
-    bool Closed;        // the reaper has run: blocks let go now are handed over at once
+    TFree* Head[Classes];
+    std::byte* Cursor[Classes];  // the next uncut block of this thread's last slab
+    uint32_t Left[Classes];      // blocks left to cut there
+    uint32_t Next[Classes];      // blocks in this thread's next slab
+    bool Armed;                  // the reaper of this thread exists
+    bool Closed;                 // the reaper has run: blocks let go now are handed over at once
   };
-  // Hands this thread's free list over when the thread ends.
+  // Hands this thread's free lists over when the thread ends.
   struct TReaper {
     ~TReaper() {
       FState.Closed = true;
-      if (TFree* First = FState.Head) {
-        TFree* Last = First;
-        while (Last->Next) Last = Last->Next;
-        FState.Head = nullptr;
-        Hand(First, Last);
-      }
+      for (std::size_t K = 0; K < Classes; ++K)
+        if (TFree* First = FState.Head[K]) {
+          TFree* Last = First;
+          while (Last->Next) Last = Last->Next;
+          FState.Head[K] = nullptr;
+          Hand(K, First, Last);
+        }
     }
   };
 
-  // The list of blocks from First to Last joins the process-wide list.
-  static void Hand(TFree* First, TFree* Last) noexcept {
-    TFree* Top = FHanded.load(std::memory_order_relaxed);
+  // The list of blocks from First to Last joins the process-wide list of class K.
+  static void Hand(std::size_t K, TFree* First, TFree* Last) noexcept {
+    TFree* Top = FHanded[K].load(std::memory_order_relaxed);
     do {
       Last->Next = Top;
-    } while (!FHanded.compare_exchange_weak(Top, First, std::memory_order_release,
-                                            std::memory_order_relaxed));
+    } while (!FHanded[K].compare_exchange_weak(Top, First, std::memory_order_release,
+                                               std::memory_order_relaxed));
   }
 
-  // The thread's list is empty: takes over the process-wide list when there is one, or else cuts
-  // the next block from a slab (a new one, twice the size of the last up to 64 KiB, when the last
-  // is used up).
-  [[gnu::noinline]] static void* Refill() {
+  // The thread's list of class K is empty: takes over the process-wide list when there is one, or
+  // else cuts the next block from a slab (a new one, twice the size of the last up to 64 KiB, when
+  // the last is used up).
+  [[gnu::noinline]] static void* Refill(std::size_t K) {
     TState& S = FState;
-    if (FHanded.load(std::memory_order_relaxed)) {
-      if (TFree* B = FHanded.exchange(nullptr, std::memory_order_acquire)) {
-        S.Head = B->Next;
+    if (FHanded[K].load(std::memory_order_relaxed)) {
+      if (TFree* B = FHanded[K].exchange(nullptr, std::memory_order_acquire)) {
+        S.Head[K] = B->Next;
         return B;
       }
     }
-    if (S.Left == 0) {
-      constexpr std::size_t MaxBlocks = std::size_t{64} * 1024 / BlockSize;
-      const std::size_t Count = S.Next ? S.Next : (MaxBlocks < 16 ? MaxBlocks : 16);
-      S.Cursor = static_cast<std::byte*>(::operator new(Count* BlockSize));
-      S.Left = Count;
-      S.Next = Count * 2 < MaxBlocks ? Count * 2 : MaxBlocks;
+    const std::size_t Bytes = (K + 1) * BlockSize;
+    if (S.Left[K] == 0) {
+      constexpr uint32_t MaxBytes = 64 * 1024;
+      const uint32_t MaxBlocks = static_cast<uint32_t>(MaxBytes / Bytes);
+      const uint32_t Count = S.Next[K] ? S.Next[K] : (MaxBlocks < 16 ? MaxBlocks : 16);
+      S.Cursor[K] = static_cast<std::byte*>(::operator new(Count* Bytes));
+      S.Left[K] = Count;
+      S.Next[K] = Count * 2 < MaxBlocks ? Count * 2 : MaxBlocks;
     }
-    void* B = S.Cursor;
-    S.Cursor += BlockSize;
-    --S.Left;
+    void* B = S.Cursor[K];
+    S.Cursor[K] += Bytes;
+    --S.Left[K];
     return B;
   }
 
@@ -147,18 +167,45 @@ class TBlockPool {
   // keeps for libraries opened later.
   static constinit thread_local TState FState __attribute__((tls_model("initial-exec")));
   static thread_local TReaper FReaper;
-  static constinit std::atomic<TFree*> FHanded;
+  static constinit std::atomic<TFree*> FHanded[Classes];
 };
 
-template <class Tag, std::size_t Size>
-constinit thread_local typename TBlockPool<Tag, Size>::TState TBlockPool<Tag, Size>::FState
-    __attribute__((tls_model("initial-exec"))){nullptr, nullptr, 0, 0, false, false};
+template <class Tag, std::size_t Size, std::size_t Classes>
+constinit thread_local
+    typename TBlockPool<Tag, Size, Classes>::TState TBlockPool<Tag, Size, Classes>::FState
+    __attribute__((tls_model("initial-exec"))){};
 
-template <class Tag, std::size_t Size>
-thread_local typename TBlockPool<Tag, Size>::TReaper TBlockPool<Tag, Size>::FReaper;
+template <class Tag, std::size_t Size, std::size_t Classes>
+thread_local
+    typename TBlockPool<Tag, Size, Classes>::TReaper TBlockPool<Tag, Size, Classes>::FReaper;
 
-template <class Tag, std::size_t Size>
-constinit std::atomic<typename TBlockPool<Tag, Size>::TFree*> TBlockPool<Tag, Size>::FHanded{
-    nullptr};
+template <class Tag, std::size_t Size, std::size_t Classes>
+constinit std::atomic<typename TBlockPool<Tag, Size, Classes>::TFree*>
+    TBlockPool<Tag, Size, Classes>::FHanded[Classes]{};
+
+// A standard allocator over a pool of size classes: the arrays of small containers (a list of a
+// few values, a fact's slots) come from slabs rather than from heap blocks with a header each.
+// Arrays of up to Classes elements are pooled, longer ones go to the heap.
+template <class T, class Tag, std::size_t Classes>
+struct TPoolAllocator {
+  using value_type = T;
+  using Pool = TBlockPool<Tag, sizeof(T), Classes>;
+  static_assert(sizeof(T) % alignof(void*) == 0 && alignof(T) <= alignof(void*));
+
+  TPoolAllocator() noexcept = default;
+  template <class U>
+  TPoolAllocator(const TPoolAllocator<U, Tag, Classes>&) noexcept {}
+  template <class U>
+  struct rebind {
+    using other = TPoolAllocator<U, Tag, Classes>;
+  };
+
+  T* allocate(std::size_t N) {
+    if (N > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(Pool::Allocate(N * sizeof(T)));
+  }
+  void deallocate(T* P, std::size_t N) noexcept { Pool::Release(P, N * sizeof(T)); }
+  friend bool operator==(const TPoolAllocator&, const TPoolAllocator&) noexcept { return true; }
+};
 
 }  // namespace norvale

@@ -87,5 +87,61 @@ TEST(BlockPoolTest, BlocksOutliveTheThreadThatMadeOrFreedThem) {
   P::Release(Made, 64);
 }
 
+TEST(BlockPoolTest, SizeClassesKeepTheirBlocksApart) {
+  SKIP_WITHOUT_POOL();
+  // Blocks of 8, 16, 24 and 32 bytes.
+  using P = TBlockPool<TTag<4>, 8, 4>;
+  // Requests are served by the least class that holds them; each class cuts blocks of its own
+  // size, and a block of one class is never handed out for another.
+  std::vector<std::pair<unsigned char*, std::size_t>> Blocks;
+  for (int I = 0; I < 3000; ++I) {
+    const std::size_t Bytes = 1 + I % 32;
+    auto* B = static_cast<unsigned char*>(P::Allocate(Bytes));
+    std::memset(B, I & 0xFF, (Bytes + 7) / 8 * 8);
+    Blocks.push_back({B, Bytes});
+  }
+  for (size_t I = 0; I < Blocks.size(); ++I) {
+    const std::size_t Class = (Blocks[I].second + 7) / 8 * 8;
+    for (std::size_t K = 0; K < Class; ++K)
+      ASSERT_EQ(Blocks[I].first[K], I & 0xFF) << "block " << I;
+  }
+  // Freed, a 16-byte block comes back for a request of 9 to 16 bytes only.
+  auto* Sixteen = static_cast<unsigned char*>(P::Allocate(16));
+  P::Release(Sixteen, 16);
+  void* Eight = P::Allocate(8);
+  void* ThirtyTwo = P::Allocate(32);
+  EXPECT_NE(Eight, Sixteen);
+  EXPECT_NE(ThirtyTwo, Sixteen);
+  EXPECT_EQ(P::Allocate(9), Sixteen);
+  P::Release(Sixteen, 9);
+  // Past the largest class, and for nothing at all, the heap serves.
+  void* Big = P::Allocate(33);
+  std::memset(Big, 0, 33);
+  P::Release(Big, 33);
+  EXPECT_EQ(P::Allocate(12), Sixteen);
+  P::Release(Sixteen, 12);
+  P::Release(Eight, 8);
+  P::Release(ThirtyTwo, 32);
+  for (auto [B, Bytes] : Blocks) P::Release(B, Bytes);
+}
+
+TEST(BlockPoolTest, PoolAllocatorServesContainers) {
+  struct TItem {
+    void* P;
+  };
+  using A = TPoolAllocator<TItem, TTag<5>, 4>;
+  // Growing past the pooled sizes and shrinking back keeps the elements.
+  std::vector<TItem, A> V;
+  for (int I = 0; I < 100; ++I) {
+    V.push_back({reinterpret_cast<void*>(static_cast<uintptr_t>(I))});
+    if (I == 2) V.shrink_to_fit();
+  }
+  V.resize(3);
+  V.shrink_to_fit();
+  ASSERT_EQ(V.size(), 3u);
+  for (int I = 0; I < 3; ++I) EXPECT_EQ(V[I].P, reinterpret_cast<void*>(static_cast<uintptr_t>(I)));
+  EXPECT_THROW(A().allocate(std::size_t(-1) / 4), std::bad_array_new_length);
+}
+
 }  // namespace
 }  // namespace norvale
