@@ -182,8 +182,8 @@ TIEValue::TIEValue(TObject* Object, bool Owned) : FType(dtObject) {
   if (Owned && Object) {
     FOwned = true;
     if (auto* C = dynamic_cast<TComponent*>(Object)) {
-      FNexus = new TIEValueNexus(this);
-      C->FreeNotification(FNexus);
+      SetNexus(new TIEValueNexus(this));
+      C->FreeNotification(Nexus());
     }
   }
 }
@@ -204,26 +204,30 @@ void TIEValue::operator delete(void* Block, std::size_t Size) noexcept {
 
 TIEValue::~TIEValue() {
   ReleasePayload();
-  if (FNexus) {
-    FNexus->FValue = nullptr;
-    Free(FNexus);
-    FNexus = nullptr;
+  SetNexus(nullptr);
+}
+
+void TIEValue::SetNexus(TIEValueNexus* Nexus) {
+  if (TIEValueNexus* Old = this->Nexus()) {
+    FExtras->Nexus = nullptr;
+    Old->FValue = nullptr;
+    Free(Old);
+  }
+  if (Nexus) {
+    if (!FExtras) FExtras = std::make_unique<TExtras>();
+    FExtras->Nexus = Nexus;
   }
 }
 
 void TIEValue::BeforeDestruction() {
-  FOnChange.reset();
+  if (FExtras) FExtras->OnChange.Clear();
   if (!IsPermanent()) ReleasePayload();
 }
 
 void TIEValue::ReleasePayload() {
   if (FType == dtObject && FOwned) {
     TObject* Obj = FObject;
-    if (FNexus) {
-      FNexus->FValue = nullptr;
-      Free(FNexus);
-      FNexus = nullptr;
-    }
+    SetNexus(nullptr);
     FOwned = false;
     SetObjectField(nullptr);
     FType = dtNone;
@@ -235,11 +239,7 @@ void TIEValue::ReleasePayload() {
     FType = dtNone;
     if (P) P->Release();
   }
-  if (FNexus) {  // left over after the owned component was freed elsewhere
-    FNexus->FValue = nullptr;
-    Free(FNexus);
-    FNexus = nullptr;
-  }
+  SetNexus(nullptr);  // left over after the owned component was freed elsewhere
 }
 
 // --- typed payload access -------------------------------------------------------------------
@@ -396,7 +396,7 @@ void TIEValue::Changing() {
 }
 
 void TIEValue::Changed() {
-  if (FOnChange && *FOnChange) (*FOnChange)(IIEValue(this));
+  if (FExtras && FExtras->OnChange) FExtras->OnChange(IIEValue(this));
 }
 
 void TIEValue::SetText(TIEType Type, const std::string& Value) {
@@ -460,8 +460,8 @@ void TIEValue::SetAsOwnedObject(TObject* Value) {
   if (Value) {
     FOwned = true;
     if (auto* C = dynamic_cast<TComponent*>(Value)) {
-      FNexus = new TIEValueNexus(this);
-      C->FreeNotification(FNexus);
+      SetNexus(new TIEValueNexus(this));
+      C->FreeNotification(Nexus());
     }
   }
   Changed();
@@ -492,10 +492,11 @@ void TIEValue::Reset() {
 
 void TIEValue::SetOnChange(TIEValueChangeEvent Handler) {
   if (IsPermanent()) return;  // constants never change, so their handler would never run
-  if (Handler)
-    FOnChange = std::make_unique<TIEValueChangeEvent>(std::move(Handler));
-  else
-    FOnChange.reset();
+  if (!FExtras) {
+    if (!Handler) return;
+    FExtras = std::make_unique<TExtras>();
+  }
+  FExtras->OnChange = std::move(Handler);
 }
 
 void TIEValue::SetTag(int32_t Value) {
@@ -598,8 +599,8 @@ void TIEValue::CopyPayload(const TIEValue& S, bool CloneLists) {
         SetObjectField(Copy);
         FOwned = true;
         if (auto* C = dynamic_cast<TComponent*>(Copy)) {
-          FNexus = new TIEValueNexus(this);
-          C->FreeNotification(FNexus);
+          SetNexus(new TIEValueNexus(this));
+          C->FreeNotification(Nexus());
         }
       } else {
         FObject = S.FObject;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Cloneable.h"
 #include "engine/core/IEConsts.h"
 #include "fuzzy/Fuzzy.h"
@@ -27,6 +28,10 @@ using IValueVector = Ref<TValueVector>;
 using ISingletonsVector = Ref<TSingletonsVector>;
 using IFact = Ref<TFact>;
 using IFunCall = Ref<TFunctionCall>;
+
+// The arrays of values that lists and facts hold: those of up to eight values come from slabs.
+struct TValueArrays {};
+using TValueArrayAllocator = TPoolAllocator<IIEValue, TValueArrays, 8>;
 
 class TIEValueNexus;
 
@@ -191,7 +196,7 @@ class TIEValue : public TCloneable {
   std::string GetToString() const override;
   std::string ToString() const { return GetToString(); }
 
-  bool IsOwningObject() const noexcept { return FType == dtObject && (FOwned || FNexus); }
+  bool IsOwningObject() const noexcept { return FType == dtObject && (FOwned || Nexus()); }
   // The binding info a dtObject value names; nil for any other value.
   const TBindingInfo* BindingInfoPtr() const noexcept;
   // The run-time value of this value in an evaluation context (a TIEContext): variables read
@@ -199,7 +204,9 @@ class TIEValue : public TCloneable {
   // fuzzy sets; every other value is itself.
   virtual IIEValue Resolve(TObject* Context) const;
 
-  const TIEValueChangeEvent* OnChange() const noexcept { return FOnChange.get(); }
+  const TIEValueChangeEvent* OnChange() const noexcept {
+    return FExtras && FExtras->OnChange ? &FExtras->OnChange : nullptr;
+  }
   void SetOnChange(TIEValueChangeEvent Handler);
   void SetTag(int32_t Value) override;
   // True for the shared constants, which are never changed.
@@ -246,8 +253,16 @@ class TIEValue : public TCloneable {
     void* FAddress;
     const TClassInfo* FClass;
   };
-  TIEValueNexus* FNexus = nullptr;
-  std::unique_ptr<TIEValueChangeEvent> FOnChange;
+  // What few values have: the watcher of an owned component and a change handler. Held apart, so
+  // that the many values without them are a word smaller.
+  struct TExtras {
+    TIEValueNexus* Nexus = nullptr;
+    TIEValueChangeEvent OnChange;
+  };
+  TIEValueNexus* Nexus() const noexcept { return FExtras ? FExtras->Nexus : nullptr; }
+  // Sets the watcher (nil drops it).
+  void SetNexus(TIEValueNexus* Nexus);
+  std::unique_ptr<TExtras> FExtras;
 };
 
 // The small component that watches an owned component for its value.

@@ -73,7 +73,7 @@ int TValueVector::Remove(const IIEValue& Value) {
 void TValueVector::Append(const TValueVector& Other) {
   CheckChangeable(*this);
   if (&Other == this) {
-    std::vector<IIEValue> Copy = FItems;
+    TValueItems Copy = FItems;
     FItems.insert(FItems.end(), Copy.begin(), Copy.end());
     return;
   }
@@ -91,7 +91,7 @@ void TValueVector::AssignFrom(const TCloneable* Source) {
   if (!S) throw EInvalidCast("Interface not supported");
   CheckChangeable(*this);
   if (S == this) return;
-  std::vector<IIEValue> Items;
+  TValueItems Items;
   Items.reserve(S->FItems.size());
   for (const IIEValue& V : S->FItems) Items.push_back(V ? V->Clone() : IIEValue());
   FItems = std::move(Items);

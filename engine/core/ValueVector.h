@@ -12,6 +12,9 @@
 
 namespace norvale {
 
+// The elements of a list.
+using TValueItems = std::vector<IIEValue, TValueArrayAllocator>;
+
 // An ordered list of values. Equality is element by element in order; the hash code is the sum
 // of the elements' hash codes, so it does not depend on order.
 class TValueVector : public TCloneable {
@@ -40,7 +43,7 @@ class TValueVector : public TCloneable {
   int Remove(const IIEValue& Value);
   // Adds the elements of Other, in order; the value objects are shared, not copied.
   void Append(const TValueVector& Other);
-  const std::vector<IIEValue>& Values() const noexcept { return FItems; }
+  const TValueItems& Values() const noexcept { return FItems; }
   void Reserve(int N) { FItems.reserve(N); }
 
   // A new list holding clones of the elements.
@@ -60,7 +63,7 @@ class TValueVector : public TCloneable {
 
  private:
   void CheckIndex(int Index, int Limit) const;
-  std::vector<IIEValue> FItems;
+  TValueItems FItems;
 };
 
 class ISingletonsParser {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/ValueVector.h"
@@ -20,6 +22,36 @@ void TFact::operator delete(void* Block, std::size_t Size) noexcept {
 }
 
 namespace {
+
+// An array of values from the pool of value arrays (nil values at first), freed with its holder
+// unless a fact took it over.
+class TValueArray {
+ public:
+  explicit TValueArray(std::size_t Count) : FCount(static_cast<uint32_t>(Count)) {
+    if (Count > UINT32_MAX) throw std::length_error("too many slot values");
+    if (!FCount) return;
+    FData = TValueArrayAllocator().allocate(FCount);
+    std::uninitialized_value_construct_n(FData, FCount);
+  }
+  TValueArray(const TValueArray&) = delete;
+  TValueArray& operator=(const TValueArray&) = delete;
+  ~TValueArray() { Free(FData, FCount); }
+
+  static void Free(IIEValue* Data, uint32_t Count) noexcept {
+    if (!Data) return;
+    std::destroy_n(Data, Count);
+    TValueArrayAllocator().deallocate(Data, Count);
+  }
+
+  uint32_t Count() const noexcept { return FCount; }
+  IIEValue& operator[](std::size_t Index) noexcept { return FData[Index]; }
+  // Gives up the array (to a fact).
+  IIEValue* Release() noexcept { return std::exchange(FData, nullptr); }
+
+ private:
+  uint32_t FCount;
+  IIEValue* FData = nullptr;
+};
 
 IIEValue DefaultCopy(const TFactSlot& Slot) {
   const IIEValue& D = Slot.SlotDefault();
@@ -83,17 +115,28 @@ uint32_t FoldPrintedHash(uint32_t H, const TIEValue& V) {
 }
 
 TFact::TFact(const IFactTemplate& Template) : FTemplate(Template) {
-  if (FTemplate) FValues.resize(FTemplate->SlotCapacity());
+  if (!FTemplate) return;
+  TValueArray Values(FTemplate->SlotCapacity());
+  TakeValues(Values.Release(), Values.Count());
 }
 
 TFact::TFact(const IFactTemplate& Template, const IFact& Source) : TFact(Template) {
   if (Source) AssignFrom(Source.Get());
 }
 
-TFact::~TFact() = default;
+TFact::~TFact() { TValueArray::Free(FValues, FValueCount); }
+
+void TFact::TakeValues(IIEValue* Values, uint32_t Count) noexcept {
+  IIEValue* Old = std::exchange(FValues, Values);
+  TValueArray::Free(Old, std::exchange(FValueCount, Count));
+}
 
 IIEValue& TFact::Entry(int Index) {
-  if (Index >= static_cast<int>(FValues.size())) FValues.resize(Index + 1);
+  if (static_cast<uint32_t>(Index) >= FValueCount) {
+    TValueArray Values(static_cast<std::size_t>(Index) + 1);
+    for (uint32_t I = 0; I < FValueCount; ++I) Values[I] = std::move(FValues[I]);
+    TakeValues(Values.Release(), Values.Count());
+  }
   return FValues[Index];
 }
 
@@ -156,19 +199,19 @@ void TFact::SetValue(const std::string& Name, const IIEValue& Value) {
 void TFact::SetTemplate(const IFactTemplate& Value) {
   if (Value == FTemplate) return;
   if (!Value) {
-    FValues.clear();
+    ClearValues();
     FTemplate = nullptr;
     return;
   }
-  std::vector<IIEValue> Values(Value->SlotCapacity());
+  TValueArray Values(Value->SlotCapacity());
   if (FTemplate)
-    for (int I = 0; I < static_cast<int>(FValues.size()); ++I) {
+    for (int I = 0; I < static_cast<int>(FValueCount); ++I) {
       TFactSlot* Old = FTemplate->SlotAt(I);
       if (!Old || !FValues[I]) continue;
       if (TFactSlot* New = Value->FindSlot(Old->Name())) Values[New->Index()] = FValues[I];
     }
   FTemplate = Value;
-  FValues = std::move(Values);
+  TakeValues(Values.Release(), Values.Count());
   for (int I : FTemplate->SortedSlots())
     if (!FValues[I]) FValues[I] = DefaultCopy(*FTemplate->SlotAt(I));
 }
@@ -180,8 +223,8 @@ std::vector<std::string> TFact::GetSlotNames() const {
 std::vector<IIEValue> TFact::GetSlotValues() {
   std::vector<IIEValue> R;
   if (!FTemplate) {
-    for (const IIEValue& V : FValues)
-      if (V) R.push_back(V);
+    for (uint32_t I = 0; I < FValueCount; ++I)
+      if (FValues[I]) R.push_back(FValues[I]);
     return R;
   }
   for (int I : FTemplate->SortedSlots()) R.push_back(ValueAt(I));
@@ -194,25 +237,26 @@ void TFact::AssignValues(const IFact& Fact) {
     throw EIEException(Format(SFactTemplatesDifferent,
                               {FTemplate->TemplateName(), Fact->FTemplate->TemplateName()}));
   if (Fact.Get() == this) return;
-  std::vector<IIEValue> Values(Fact->FValues.size());
-  for (size_t I = 0; I < Values.size(); ++I)
+  TValueArray Values(Fact->FValueCount);
+  for (uint32_t I = 0; I < Values.Count(); ++I)
     if (Fact->FValues[I])
       Values[I] =
           IsValueConstant(Fact->FValues[I]) ? Fact->FValues[I] : NewRef<TIEValue>(Fact->FValues[I]);
-  FValues = std::move(Values);
+  TakeValues(Values.Release(), Values.Count());
 }
 
 void TFact::CopyFrom(const TFact& Source, bool ShareLists) {
   if (&Source == this) return;
   FTemplate = Source.FTemplate;
-  FValues.assign(Source.FValues.size(), nullptr);
-  for (size_t I = 0; I < FValues.size(); ++I) {
+  TValueArray Values(Source.FValueCount);
+  for (uint32_t I = 0; I < Values.Count(); ++I) {
     const IIEValue& V = Source.FValues[I];
     if (!V) continue;
     const bool Shared = IsValueConstant(V) || (ShareLists && V->DType() == dtList && V->ListPtr() &&
                                                FTemplate && FTemplate->SlotAt(static_cast<int>(I)));
-    FValues[I] = Shared ? V : NewRef<TIEValue>(V);
+    Values[I] = Shared ? V : NewRef<TIEValue>(V);
   }
+  TakeValues(Values.Release(), Values.Count());
   FID = Source.FID;
   FTag = Source.FTag;
 }
@@ -233,7 +277,9 @@ void TFact::AssignFrom(const TCloneable* Source) {
     }
     IFact Parsed = Engine->ParseFactText(PrintFact(*S));
     FTemplate = Parsed && Parsed->FTemplate ? Parsed->FTemplate : T;
-    FValues = Parsed ? Parsed->FValues : std::vector<IIEValue>(FTemplate->SlotCapacity());
+    TValueArray Values(Parsed ? Parsed->FValueCount : FTemplate->SlotCapacity());
+    for (uint32_t I = 0; Parsed && I < Values.Count(); ++I) Values[I] = Parsed->FValues[I];
+    TakeValues(Values.Release(), Values.Count());
     FID = S->FID;
     FTag = S->FTag;
     return;

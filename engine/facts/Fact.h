@@ -39,21 +39,21 @@ class TFact : public TCloneable {
   // nil for a position that holds no slot.
   // Inlined everywhere: join scans read a slot of every fact they meet.
   __attribute__((always_inline)) const IIEValue& ValueAt(int Index) {
-    if (static_cast<std::size_t>(Index) < FValues.size() && FValues[Index]) [[likely]]
+    if (static_cast<uint32_t>(Index) < FValueCount && FValues[Index]) [[likely]]
       return FValues[Index];
     return DefaultValueAt(Index);
   }
   // The stored value at a position without filling defaults (nil when none).
   const IIEValue& StoredValueAt(int Index) const noexcept {
     static const IIEValue None;
-    return Index >= 0 && Index < static_cast<int>(FValues.size()) ? FValues[Index] : None;
+    return static_cast<uint32_t>(Index) < FValueCount ? FValues[Index] : None;
   }
   // Stores a value at a slot position without checks (the caller validated it).
   void PutValueAt(int Index, const IIEValue& Value);
   std::vector<std::string> GetSlotNames() const;
   std::vector<IIEValue> GetSlotValues();
   void AssignValues(const IFact& Fact);
-  void ClearValues() noexcept { FValues.clear(); }
+  void ClearValues() noexcept { TakeValues(nullptr, 0); }
 
   IFact Clone() const;
   // Clone, but a list value (one with a list) at a slot position is this fact's own value, not a
@@ -77,8 +77,14 @@ class TFact : public TCloneable {
   const IIEValue& DefaultValueAt(int Index);
   IIEValue& Entry(int Index);
   IIEValue CheckedValue(TFactSlot* Slot, const IIEValue& Value) const;
+  // Puts an array of Count values from the pool of value arrays in place of the fact's own, which
+  // is freed.
+  void TakeValues(IIEValue* Values, uint32_t Count) noexcept;
   friend class TFacts;
-  std::vector<IIEValue> FValues;
+  // The values by slot position (nil where a slot holds none yet), an array from the pool of value
+  // arrays. The count is the first member, so that it lies in the tail of the base.
+  uint32_t FValueCount = 0;
+  IIEValue* FValues = nullptr;
   int32_t FID = -1;
   int32_t FSegment = 0;
   int32_t FBaseSlot = -1;  // the fact base's slot while asserted

@@ -298,7 +298,7 @@ bool TPatternMatchNode::ExpandMultiField(const IReteToken& Token, TFact* Fact,
     Sink(Token);
     return false;
   }
-  const std::vector<IIEValue>& Items = V->ListPtr()->Values();
+  const TValueItems& Items = V->ListPtr()->Values();
   const int N = static_cast<int>(Items.size());
   const int S = FLength;
   int SlotIndex = FSlot.CachedIndex;
