@@ -4,6 +4,8 @@
 #include <new>
 #include <typeinfo>
 
+#include "engine/core/BlockPool.h"
+
 namespace norvale {
 
 namespace {
@@ -50,60 +52,52 @@ inline bool SameKeyValue(const TIEValue* A, const TIEValue* B) {
 
 TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
     : FKind(Kind), FSpec(std::move(Spec)) {
+  if (FKind == tkkPrefix) FKeyRefs = 1;
   if (FKind != tkkSlot) return;
   if (FSpec.Parts.empty() || FSpec.Parts.size() > static_cast<size_t>(MaxTokenKeyParts))
     throw EIEException("A token key has 1 to " + std::to_string(MaxTokenKeyParts) + " parts");
   FParts = static_cast<int>(FSpec.Parts.size());
   for (int I = 0; I < FParts; ++I)
     FReaders[I] = TSlotReader{FSpec.Parts[I].SlotName, FSpec.Parts[I].SubIndex};
+  FKeyRefs = static_cast<size_t>(FParts);
 }
 
-// No iteration can be running: the entries go with their pool, the groups' keys with their chunks.
+// No iteration can be running, so no removed entry is still linked.
 TTokenMemory::~TTokenMemory() {
-  for (size_t C = 0; C < FGroupChunks.size(); ++C)
-    for (size_t I = 0; I < FGroupChunkSizes[C]; ++I) {
-      auto* G = reinterpret_cast<TGroup*>(FGroupChunks[C].get() + I * FGroupStride);
-      if (FKind == tkkPrefix) {
-        PrefixOf(G).~IReteToken();
-      } else {
-        for (int K = 0; K < FParts; ++K) KeysOf(G)[K].~IIEValue();
-      }
-    }
+  for (TEntry* E = FHead; E;) {
+    TEntry* Next = E->Next;
+    // A group goes with the last of its entries.
+    if (TGroup* G = E->Group; G && G->Tail == E) FreeGroup(G);
+    FreeEntry(E);
+    E = Next;
+  }
 }
 
-// A group from the free list, or else the next one of the last chunk (a new chunk, twice the size
-// of the last one up to 1024 groups, when that is used up).
+void TTokenMemory::FreeEntry(TEntry* Entry) noexcept {
+  Entry->~TEntry();
+  TEntryPool::Release(Entry, sizeof(TEntry));
+}
+
+void TTokenMemory::FreeGroup(TGroup* Group) noexcept {
+  if (FKind == tkkPrefix) {
+    PrefixOf(Group).~IReteToken();
+  } else {
+    for (size_t K = 0; K < FKeyRefs; ++K) KeysOf(Group)[K].~IIEValue();
+  }
+  Group->~TGroup();
+  TGroupPool::Release(Group, GroupBytes());
+}
+
+// A group with nil key references.
 TTokenMemory::TGroup* TTokenMemory::NewGroup() {
-  if (TGroup* G = FFreeGroups) {
-    FFreeGroups = G->NextFree;
-    G->Tail = nullptr;
-    return G;
+  static_assert(sizeof(TGroup) % alignof(IIEValue) == 0 && sizeof(IIEValue) == sizeof(IReteToken));
+  static_assert(sizeof(TGroup) + MaxTokenKeyParts * sizeof(IIEValue) <= 8 * alignof(void*));
+  auto* G = new (TGroupPool::Allocate(GroupBytes())) TGroup();
+  if (FKind == tkkPrefix) {
+    new (&PrefixOf(G)) IReteToken();
+  } else {
+    for (size_t K = 0; K < FKeyRefs; ++K) new (&KeysOf(G)[K]) IIEValue();
   }
-  if (FGroupsLeft == 0) {
-    static_assert(sizeof(TGroup) % alignof(IIEValue) == 0 &&
-                  sizeof(IIEValue) == sizeof(IReteToken));
-    const size_t KeyRefs = FKind == tkkPrefix ? 1 : static_cast<size_t>(FParts);
-    FGroupStride = sizeof(TGroup) + KeyRefs * sizeof(IIEValue);
-    const size_t Count =
-        FGroupChunkSizes.empty() ? 8 : std::min<size_t>(FGroupChunkSizes.back() * 2, 1024);
-    FGroupChunkSizes.reserve(FGroupChunkSizes.size() + 1);
-    FGroupChunks.push_back(std::make_unique<std::byte[]>(Count * FGroupStride));
-    FGroupChunkSizes.push_back(Count);
-    std::byte* Chunk = FGroupChunks.back().get();
-    for (size_t I = 0; I < Count; ++I) {
-      auto* G = new (Chunk + I * FGroupStride) TGroup();
-      if (FKind == tkkPrefix) {
-        new (&PrefixOf(G)) IReteToken();
-      } else {
-        for (size_t K = 0; K < KeyRefs; ++K) new (&KeysOf(G)[K]) IIEValue();
-      }
-    }
-    FGroupCursor = Chunk;
-    FGroupsLeft = Count;
-  }
-  auto* G = reinterpret_cast<TGroup*>(FGroupCursor);
-  FGroupCursor += FGroupStride;
-  --FGroupsLeft;
   return G;
 }
 
@@ -216,8 +210,7 @@ TTokenMemory::TGroup* TTokenMemory::GroupFor(const TIEToken& Token, const TToken
   try {
     FGroups.Insert(H, G);
   } catch (...) {
-    G->NextFree = FFreeGroups;
-    FFreeGroups = G;
+    FreeGroup(G);
     throw;
   }
   G->Hash = H;
@@ -263,17 +256,23 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   // token with that key takes over.
   TGroup* G = FKind != tkkNone ? GroupFor(*Token, Key) : nullptr;
   TEntry* E;
-  if (FFreeEntries) {
-    E = FFreeEntries;
-    FFreeEntries = E->Next;
-  } else {
-    E = &FEntryPool.emplace_back();
+  try {
+    E = new (TEntryPool::Allocate(sizeof(TEntry))) TEntry();
+  } catch (...) {
+    if (G && !G->Head) {
+      FGroups.Erase(G->Hash, G);
+      FreeGroup(G);
+    }
+    throw;
   }
   try {
     FEntries.Insert(H, E);
   } catch (...) {
-    E->Next = FFreeEntries;
-    FFreeEntries = E;
+    FreeEntry(E);
+    if (G && !G->Head) {
+      FGroups.Erase(G->Hash, G);
+      FreeGroup(G);
+    }
     throw;
   }
 
@@ -343,20 +342,10 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
     (Entry->KeyNext ? Entry->KeyNext->KeyPrev : G->Tail) = Entry->KeyPrev;
     if (!G->Head) {
       FGroups.Erase(G->Hash, G);
-      if (FKind == tkkPrefix)
-        PrefixOf(G) = nullptr;
-      else
-        for (int K = 0; K < FParts; ++K) KeysOf(G)[K] = nullptr;
-      G->NextFree = FFreeGroups;
-      FFreeGroups = G;
+      FreeGroup(G);
     }
   }
-  Entry->Token = nullptr;
-  Entry->Parent = nullptr;
-  Entry->Group = nullptr;
-  Entry->Prev = Entry->Next = Entry->KeyPrev = Entry->KeyNext = nullptr;
-  Entry->Next = FFreeEntries;
-  FFreeEntries = Entry;
+  FreeEntry(Entry);
 }
 
 IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {

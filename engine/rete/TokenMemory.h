@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -240,11 +239,13 @@ class TTokenMemory {
   struct TGroup {
     uint64_t Hash = 0;
     TEntry* Head = nullptr;
-    union {
-      TEntry* Tail = nullptr;
-      TGroup* NextFree;  // when pooled
-    };
+    TEntry* Tail = nullptr;
   };
+  // The entries of every memory, and the groups with their keys (of up to MaxTokenKeyParts
+  // references: blocks of 8 to 64 bytes).
+  struct TGroupBlocks {};
+  using TEntryPool = TBlockPool<TEntry, sizeof(TEntry)>;
+  using TGroupPool = TBlockPool<TGroupBlocks, alignof(void*), 8>;
   static std::byte* KeyRoomOf(TGroup* G) noexcept {
     return reinterpret_cast<std::byte*>(G) + sizeof(TGroup);
   }
@@ -312,16 +313,12 @@ class TTokenMemory {
   TEntry* FTail = nullptr;
   THashIndex<TEntry> FEntries;  // by identity hash
   THashIndex<TGroup> FGroups;   // by key or prefix hash
-  std::deque<TEntry> FEntryPool;
-  // Groups are cut from chunks of growing size, each group followed by its key's references
-  // (constructed nil with the chunk, destroyed with the memory).
-  std::vector<std::unique_ptr<std::byte[]>> FGroupChunks;
-  std::vector<size_t> FGroupChunkSizes;  // groups per chunk
-  size_t FGroupStride = 0;               // bytes per group with its key
-  std::byte* FGroupCursor = nullptr;     // the next unused group of the last chunk
-  size_t FGroupsLeft = 0;                // unused groups left in the last chunk
-  TEntry* FFreeEntries = nullptr;
-  TGroup* FFreeGroups = nullptr;
+  // Entries and groups come from pools that all memories share, so that the blocks one memory
+  // lets go serve the next memory that grows. A group is followed by its key's references.
+  size_t FKeyRefs = 0;  // references after a group
+  size_t GroupBytes() const noexcept { return sizeof(TGroup) + FKeyRefs * sizeof(IIEValue); }
+  void FreeGroup(TGroup* Group) noexcept;
+  void FreeEntry(TEntry* Entry) noexcept;
   TUsers FUsers = 1;
   // The entry last added or found, and the token it was found for: the users of a shared memory
   // are handed the same token one after the other.
