@@ -83,7 +83,6 @@ class TActivation : public TPersistent {
   // The network of the node, which outlives the node: a firing that withdrew its own activation
   // (its rule retracted a fact it matched) is still reported through it.
   TReteNetwork* FRete;
-  float FStrength;
   // Its neighbours in the terminal's list, for removal in constant time.
   TActivation* FNodePrev = nullptr;
   TActivation* FNodeNext = nullptr;
@@ -97,6 +96,8 @@ class TActivation : public TPersistent {
   TActivation* FAgendaPrev = nullptr;
   TActivation* FAgendaNext = nullptr;
   int FAgendaSalience = 0;
+  // Beside the salience, so that the two share a word.
+  float FStrength;
   // Its place in its salience group: places grow from head to tail (see TActivationAgenda).
   int64_t FAgendaPlace = 0;
 };
