@@ -9,10 +9,15 @@
 // equal hashes are visited in the order they were inserted. Linear probing, at most two thirds full
 // (a search that finds nothing reads about five slots then, still mostly one or two cache lines),
 // and removal by shifting the rest of the run back, so no tombstones pile up.
+//
+// HashBits 32 keeps the low half of each hash only, in slots of 12 bytes rather than 16, for an
+// index whose searches decide by the items themselves: two hashes that differ only in their high
+// halves are then taken for equal, and the match tells the items apart.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace norvale {
@@ -25,8 +30,11 @@ inline uint64_t MixHash(uint64_t X) noexcept {
   return X ^ (X >> 31);
 }
 
-template <class T>
+template <class T, int HashBits = 64>
 class THashIndex {
+  static_assert(HashBits == 64 || HashBits == 32);
+  using THash = std::conditional_t<HashBits == 64, uint64_t, uint32_t>;
+
  public:
   size_t Count() const noexcept { return FCount; }
   bool Empty() const noexcept { return FCount == 0; }
@@ -36,7 +44,8 @@ class THashIndex {
     if ((FCount + 1) * 3 > FSlots.size() * 2) Grow();
     size_t I = Home(Hash);
     while (FSlots[I].Item) I = (I + 1) & FMask;
-    FSlots[I] = {Hash, Item};
+    FSlots[I].Hash = static_cast<THash>(Hash);
+    FSlots[I].Item = Item;
     ++FCount;
   }
 
@@ -44,7 +53,7 @@ class THashIndex {
   bool Erase(uint64_t Hash, const T* Item) noexcept {
     if (FSlots.empty()) return false;
     for (size_t I = Home(Hash); FSlots[I].Item; I = (I + 1) & FMask)
-      if (FSlots[I].Item == Item && FSlots[I].Hash == Hash) {
+      if (FSlots[I].Item == Item && FSlots[I].Hash == static_cast<THash>(Hash)) {
         Vacate(I);
         return true;
       }
@@ -56,7 +65,8 @@ class THashIndex {
   T* Find(uint64_t Hash, F&& Match) const {
     if (FSlots.empty()) return nullptr;
     for (size_t I = Home(Hash); FSlots[I].Item; I = (I + 1) & FMask)
-      if (FSlots[I].Hash == Hash && Match(FSlots[I].Item)) return FSlots[I].Item;
+      if (FSlots[I].Hash == static_cast<THash>(Hash) && Match(FSlots[I].Item))
+        return FSlots[I].Item;
     return nullptr;
   }
 
@@ -65,7 +75,7 @@ class THashIndex {
   void ForEach(uint64_t Hash, F&& Fn) const {
     if (FSlots.empty()) return;
     for (size_t I = Home(Hash); FSlots[I].Item; I = (I + 1) & FMask)
-      if (FSlots[I].Hash == Hash) Fn(FSlots[I].Item);
+      if (FSlots[I].Hash == static_cast<THash>(Hash)) Fn(FSlots[I].Item);
   }
 
   // Starts loading the slot where a search for Hash begins, so that its cache miss overlaps with
@@ -85,10 +95,13 @@ class THashIndex {
   }
 
  private:
+#pragma pack(push, 4)
   struct TSlot {
-    uint64_t Hash = 0;
+    THash Hash = 0;
     T* Item = nullptr;  // nil: the slot is free
   };
+#pragma pack(pop)
+  static_assert(sizeof(TSlot) == sizeof(THash) + sizeof(T*));
 
   size_t Home(uint64_t Hash) const noexcept { return static_cast<size_t>(Hash) & FMask; }
 

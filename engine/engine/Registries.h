@@ -114,7 +114,7 @@ class TFacts : public TPersistent {
   std::vector<IFact> FSlots;  // nil where a fact was removed
   std::vector<int> FTree;     // counts over the slots, 1-based (FTree[0] unused)
   int FLive = 0;
-  THashIndex<TFact> FByKey;  // by MixHash of the fact's key
+  THashIndex<TFact, 32> FByKey;  // by MixHash of the fact's key (equality decides)
   // Facts by ID. IDs are handed out in ascending order, so the live ones crowd a window of the ID
   // range: FByDenseID[FDenseHead + I] holds the fact with ID FDenseBase + I. The window drops its
   // empty front as facts go, and when most of it is empty its few facts move to the map and a new

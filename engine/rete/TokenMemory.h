@@ -312,7 +312,8 @@ class TTokenMemory {
   TEntry* FHead = nullptr;  // insertion order, removed-but-pinned entries included
   TEntry* FTail = nullptr;
   THashIndex<TEntry> FEntries;  // by identity hash
-  THashIndex<TGroup> FGroups;   // by key or prefix hash
+  // By key or prefix hash; the groups themselves tell two keys apart.
+  THashIndex<TGroup, 32> FGroups;
   // Entries and groups come from pools that all memories share, so that the blocks one memory
   // lets go serve the next memory that grows. A group is followed by its key's references.
   size_t FKeyRefs = 0;  // references after a group

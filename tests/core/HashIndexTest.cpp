@@ -17,15 +17,18 @@ struct TItem {
 // Random inserts and erases under a handful of hashes, so runs collide, wrap around the end of
 // the table and get shifted back on every erase, checked against a plain model after each step:
 // every item stays findable, items with one hash keep their insertion order, and erase reports
-// exactly what was there.
-TEST(HashIndexTest, AgreesWithAModelUnderHeavyCollisions) {
+// exactly what was there. An index of 32-bit hashes takes two hashes with the same low half for
+// one.
+template <int Bits>
+void CheckAgainstModel() {
   // Hashes whose low bits pile up near the end of any table, so runs wrap to slot 0.
   const std::vector<uint64_t> Hashes = {15, 31, 14, 47, 0, 1, 63, 1ull << 40 | 15, 7};
+  const uint64_t Kept = Bits == 64 ? ~uint64_t{0} : 0xFFFFFFFFull;
   std::vector<TItem> Items(400);
   for (int I = 0; I < static_cast<int>(Items.size()); ++I) Items[I].Id = I;
 
-  THashIndex<TItem> Index;
-  std::map<uint64_t, std::vector<TItem*>> Model;  // per hash, in insertion order
+  THashIndex<TItem, Bits> Index;
+  std::map<uint64_t, std::vector<TItem*>> Model;  // per kept hash, in insertion order
   std::map<TItem*, uint64_t> Where;
   std::mt19937 Random(7);
   for (int Step = 0; Step < 4000; ++Step) {
@@ -34,19 +37,20 @@ TEST(HashIndexTest, AgreesWithAModelUnderHeavyCollisions) {
     if (At == Where.end()) {
       const uint64_t H = Hashes[Random() % Hashes.size()];
       Index.Insert(H, Item);
-      Model[H].push_back(Item);
+      Model[H & Kept].push_back(Item);
       Where[Item] = H;
     } else {
       // Now and then the wrong hash first: nothing may be taken out.
       const uint64_t Wrong = At->second + 1;
       ASSERT_FALSE(Index.Erase(Wrong, Item));
       ASSERT_TRUE(Index.Erase(At->second, Item));
-      auto& List = Model[At->second];
+      auto& List = Model[At->second & Kept];
       List.erase(std::find(List.begin(), List.end(), Item));
       Where.erase(At);
     }
     ASSERT_EQ(Index.Count(), Where.size());
-    for (const auto& [H, List] : Model) {
+    for (uint64_t H : Hashes) {
+      const std::vector<TItem*>& List = Model[H & Kept];
       std::vector<TItem*> Seen;
       Index.ForEach(H, [&](TItem* X) { Seen.push_back(X); });
       ASSERT_EQ(Seen, List) << "hash " << H << " at step " << Step;
@@ -55,6 +59,9 @@ TEST(HashIndexTest, AgreesWithAModelUnderHeavyCollisions) {
     }
   }
 }
+
+TEST(HashIndexTest, AgreesWithAModelUnderHeavyCollisions) { CheckAgainstModel<64>(); }
+TEST(HashIndexTest, AgreesWithAModelKeepingHalfTheHash) { CheckAgainstModel<32>(); }
 
 TEST(HashIndexTest, FindSkipsItemsTheMatchRefusesAndClearEmpties) {
   TItem A{1}, B{2}, C{3};
