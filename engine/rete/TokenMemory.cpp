@@ -78,6 +78,11 @@ void TTokenMemory::FreeEntry(TEntry* Entry) noexcept {
   TEntryPool::Release(Entry, sizeof(TEntry));
 }
 
+void TTokenMemory::DropGroup(TGroup* Group) noexcept {
+  FGroups.Erase(Group->Hash, Group);
+  FreeGroup(Group);
+}
+
 void TTokenMemory::FreeGroup(TGroup* Group) noexcept {
   if (FKind == tkkPrefix) {
     PrefixOf(Group).~IReteToken();
@@ -252,27 +257,15 @@ bool TTokenMemory::ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Ke
 
 inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEntry(
     const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t H) {
-  // What can throw comes first: a failure leaves at most an empty group behind, which the next
-  // token with that key takes over.
+  // What can throw comes first; on a failure the entry, and a group made for it, go back.
   TGroup* G = FKind != tkkNone ? GroupFor(*Token, Key) : nullptr;
-  TEntry* E;
+  TEntry* E = nullptr;
   try {
     E = new (TEntryPool::Allocate(sizeof(TEntry))) TEntry();
-  } catch (...) {
-    if (G && !G->Head) {
-      FGroups.Erase(G->Hash, G);
-      FreeGroup(G);
-    }
-    throw;
-  }
-  try {
     FEntries.Insert(H, E);
   } catch (...) {
-    FreeEntry(E);
-    if (G && !G->Head) {
-      FGroups.Erase(G->Hash, G);
-      FreeGroup(G);
-    }
+    if (E) FreeEntry(E);
+    if (G && !G->Head) DropGroup(G);
     throw;
   }
 
@@ -340,10 +333,7 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
   if (TGroup* G = Entry->Group) {
     (Entry->KeyPrev ? Entry->KeyPrev->KeyNext : G->Head) = Entry->KeyNext;
     (Entry->KeyNext ? Entry->KeyNext->KeyPrev : G->Tail) = Entry->KeyPrev;
-    if (!G->Head) {
-      FGroups.Erase(G->Hash, G);
-      FreeGroup(G);
-    }
+    if (!G->Head) DropGroup(G);
   }
   FreeEntry(Entry);
 }

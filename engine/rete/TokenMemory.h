@@ -319,6 +319,8 @@ class TTokenMemory {
   size_t FKeyRefs = 0;  // references after a group
   size_t GroupBytes() const noexcept { return sizeof(TGroup) + FKeyRefs * sizeof(IIEValue); }
   void FreeGroup(TGroup* Group) noexcept;
+  // Takes an emptied group out of the index and frees it.
+  void DropGroup(TGroup* Group) noexcept;
   void FreeEntry(TEntry* Entry) noexcept;
   TUsers FUsers = 1;
   // The entry last added or found, and the token it was found for: the users of a shared memory
