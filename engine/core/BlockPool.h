@@ -152,7 +152,9 @@ class TBlockPool {
       constexpr uint32_t MaxBytes = 64 * 1024;
       const uint32_t MaxBlocks = static_cast<uint32_t>(MaxBytes / Bytes);
       const uint32_t Count = S.Next[K] ? S.Next[K] : (MaxBlocks < 16 ? MaxBlocks : 16);
-      S.Cursor[K] = static_cast<std::byte*>(::operator new(Count* Bytes));
+      // Slabs start on a cache line, so that a block of 64 bytes or a divisor of it never
+      // straddles two lines.
+      S.Cursor[K] = static_cast<std::byte*>(::operator new(Count * Bytes, std::align_val_t{64}));
       S.Left[K] = Count;
       S.Next[K] = Count * 2 < MaxBlocks ? Count * 2 : MaxBlocks;
     }
