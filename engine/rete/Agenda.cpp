@@ -131,7 +131,12 @@ int TActivationAgenda::IndexOf(const TActivation* A) const {
   if (!Contains(A)) return -1;
   int Index = 0;
   for (const auto& [Salience, G] : FGroups) {
-    if (Salience == A->FAgendaSalience) return Index + G.Before(A->FAgendaPlace);
+    if (Salience == A->FAgendaSalience) {
+      // The ends, where activations usually come and go, are known without the tree.
+      if (A == G.Head) return Index;
+      if (A == G.Tail) return Index + G.Count - 1;
+      return Index + G.Before(A->FAgendaPlace);
+    }
     Index += G.Count;
   }
   return -1;
