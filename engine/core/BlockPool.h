@@ -154,7 +154,7 @@ class TBlockPool {
       const uint32_t Count = S.Next[K] ? S.Next[K] : (MaxBlocks < 16 ? MaxBlocks : 16);
       // Slabs start on a cache line, so that a block of 64 bytes or a divisor of it never
       // straddles two lines.
-      S.Cursor[K] = static_cast<std::byte*>(::operator new(Count * Bytes, std::align_val_t{64}));
+      S.Cursor[K] = static_cast<std::byte*>(::operator new (Count* Bytes, std::align_val_t{64}));
       S.Left[K] = Count;
       S.Next[K] = Count * 2 < MaxBlocks ? Count * 2 : MaxBlocks;
     }

@@ -250,17 +250,27 @@ void TInferenceEngine::RuleChange(TRule* Rule) {
 
 // --- fact base ------------------------------------------------------------------------------
 
+bool TInferenceEngine::HoldsTemplate(const TFactTemplate* Template) {
+  if (FFactTemplates->Generation() != FCheckedTables) {
+    std::fill(std::begin(FCheckedTemplates), std::end(FCheckedTemplates), nullptr);
+    FCheckedTables = FFactTemplates->Generation();
+  } else {
+    for (const TFactTemplate* T : FCheckedTemplates)
+      if (T == Template) return true;
+  }
+  if (!FFactTemplates->Holds(Template)) return false;
+  FCheckedTemplates[FNextChecked] = Template;
+  FNextChecked = (FNextChecked + 1) % CheckedTemplateCount;
+  return true;
+}
+
 int TInferenceEngine::Assert(const IFact& Fact, bool Unconditional) {
   if (!Fact || !Fact->Template()) throw EIEException(SNoTemplate);
   // Only facts of the engine's own templates: a foreign template, even of a name the engine
   // knows, would reach rules compiled for another. The template checked last is remembered
   // until the table changes.
-  if (Fact->TemplatePtr() != FCheckedTemplate || FFactTemplates->Generation() != FCheckedTables) {
-    if (!FFactTemplates->Holds(Fact->TemplatePtr()))
-      throw EIEException(Format(SForeignTemplate, {Fact->TemplatePtr()->TemplateName()}));
-    FCheckedTemplate = Fact->TemplatePtr();
-    FCheckedTables = FFactTemplates->Generation();
-  }
+  if (!HoldsTemplate(Fact->TemplatePtr()))
+    throw EIEException(Format(SForeignTemplate, {Fact->TemplatePtr()->TemplateName()}));
   if (FNetwork->Busy()) {
     AddPendingFact(Fact, true);
     return -1;

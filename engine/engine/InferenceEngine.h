@@ -653,9 +653,14 @@ class TInferenceEngine : public TComponent,
   float FMinActivationStrength = 0;
   std::vector<IFact> FPendingAssertions, FPendingRetractions;
   std::vector<std::string> FDroppedDependencies;
-  // The template Assert found in the table last, and the table's generation then.
-  const TFactTemplate* FCheckedTemplate = nullptr;
+  // The last templates Assert found in the table (a program often asserts facts of a few
+  // templates in turn), and the table's generation then.
+  static constexpr size_t CheckedTemplateCount = 4;
+  const TFactTemplate* FCheckedTemplates[CheckedTemplateCount] = {};
+  size_t FNextChecked = 0;
   uint64_t FCheckedTables = 0;
+  // The template is one of this engine's own (its table holds that very template).
+  bool HoldsTemplate(const TFactTemplate* Template);
   bool FFactDuplication = false;
   std::unique_ptr<TActivationAgenda> FAgenda;
   TActivation* FCurrentActivation = nullptr;

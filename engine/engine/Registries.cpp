@@ -159,6 +159,7 @@ std::vector<IFact> TFacts::List() const {
 }
 
 int TFacts::SlotAt(int Index) const {
+  if (Index == FHintIndex) return FHintSlot;
   // Descends the count tree to the slot holding the (Index + 1)-th fact.
   const int N = static_cast<int>(FSlots.size());
   int Pos = 0, Rest = Index + 1;
@@ -202,6 +203,7 @@ void TFacts::Compact() {
 }
 
 void TFacts::Renumber() {
+  FHintIndex = -1;
   const int N = static_cast<int>(FSlots.size());
   for (int I = 0; I < N; ++I) FSlots[I]->FBaseSlot = I;
   // Every slot counts one; each node then adds itself to the node covering it.
@@ -256,6 +258,7 @@ void TFacts::UnstoreSlot(int Slot) {
   F->FBaseSlot = -1;
   IFact Keep = std::move(FSlots[Slot]);  // released after the bookkeeping
   FSlots[Slot] = nullptr;
+  FHintIndex = -1;
   for (int I = Slot + 1; I < static_cast<int>(FTree.size()); I += I & -I) --FTree[I];
   --FLive;
   if (FSlots.size() > 64 && FSlots.size() > 2 * static_cast<size_t>(FLive)) Compact();
@@ -321,6 +324,7 @@ void TFacts::Clear() {
   for (const IFact& F : FSlots)
     if (F) F->FBaseSlot = -1;
   FTree.clear();
+  FHintIndex = -1;
   FLive = 0;
   std::vector<IFact> Old;
   Old.swap(FSlots);
@@ -332,7 +336,9 @@ int TFacts::IndexOf(const TFact* Fact) const {
   if (!Fact) return -1;
   const int Slot = Fact->FBaseSlot;
   if (Slot < 0 || Slot >= static_cast<int>(FSlots.size()) || FSlots[Slot].Get() != Fact) return -1;
-  return CountThrough(Slot) - 1;
+  FHintIndex = CountThrough(Slot) - 1;
+  FHintSlot = Slot;
+  return FHintIndex;
 }
 
 int TFacts::FindFact(int32_t ID) const { return IndexOf(ByID(ID)); }

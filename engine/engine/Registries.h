@@ -113,6 +113,10 @@ class TFacts : public TPersistent {
   TInferenceEngine* FEngine;
   std::vector<IFact> FSlots;  // nil where a fact was removed
   std::vector<int> FTree;     // counts over the slots, 1-based (FTree[0] unused)
+  // The position IndexOf answered last and its slot, until a fact leaves or the slots are laid
+  // out again: a fact is often looked up by position right after its position was asked for.
+  mutable int FHintIndex = -1;
+  mutable int FHintSlot = -1;
   int FLive = 0;
   THashIndex<TFact, 32> FByKey;  // by MixHash of the fact's key (equality decides)
   // Facts by ID. IDs are handed out in ascending order, so the live ones crowd a window of the ID

@@ -128,6 +128,32 @@ TEST_F(FactBaseTest, RetractByIdAndClear) {
   Engine->OnClearFacts.Clear();
 }
 
+TEST_F(FactBaseTest, APositionAskedForEarlierFollowsTheFactsThatLeftSince) {
+  std::vector<IFact> F;
+  for (int I = 0; I < 6; ++I) {
+    F.push_back(NewPath(I, "n", I));
+    Engine->Assert(F.back());
+  }
+  auto Holds = [&](const IFact& Fact) { return Engine->IndexOfFact(Fact.Get()) >= 0; };
+  // Fact 1 leaves (its position asked for on the way): position 1 is fact 2 now, and position 3,
+  // asked for before, is fact 4.
+  int At = Engine->FindFact(F[3]->ID());
+  ASSERT_EQ(At, 3);
+  Engine->Retract(F[1]);
+  Engine->RetractFact(1);
+  EXPECT_FALSE(Holds(F[2]));
+  Engine->RetractFact(At - 1);
+  EXPECT_TRUE(Holds(F[3]));
+  EXPECT_FALSE(Holds(F[4]));
+  // A fact added after the question leaves the positions before it as they were.
+  At = Engine->FindFact(F[5]->ID());
+  ASSERT_EQ(At, 2);
+  Engine->Assert(NewPath(9, "n", 9));
+  Engine->RetractFact(At);
+  EXPECT_FALSE(Holds(F[5]));
+  EXPECT_EQ(Engine->FactList().size(), 3u);
+}
+
 TEST_F(FactBaseTest, OnlyFactsOfTheEnginesOwnTemplatesAreAsserted) {
   RuleOnPath();
   auto* Other = NewObject<TInferenceEngine>(nullptr);
