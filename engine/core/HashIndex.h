@@ -63,12 +63,23 @@ class THashIndex {
   // The first item under Hash (in insertion order) for which Match(T*) holds, or nil.
   template <class F>
   T* Find(uint64_t Hash, F&& Match) const {
-    if (FSlots.empty()) return nullptr;
-    for (size_t I = Home(Hash); FSlots[I].Item; I = (I + 1) & FMask)
-      if (FSlots[I].Hash == static_cast<THash>(Hash) && Match(FSlots[I].Item))
-        return FSlots[I].Item;
-    return nullptr;
+    const size_t I = FindSlot(Hash, Match);
+    return I == NoSlot ? nullptr : FSlots[I].Item;
   }
+
+  // Find, answering with the item's slot (NoSlot when there is none), which EraseAt takes as long
+  // as nothing was inserted or erased since: an item looked up in order to take it out is then
+  // not looked up twice.
+  static constexpr size_t NoSlot = ~size_t{0};
+  template <class F>
+  size_t FindSlot(uint64_t Hash, F&& Match) const {
+    if (FSlots.empty()) return NoSlot;
+    for (size_t I = Home(Hash); FSlots[I].Item; I = (I + 1) & FMask)
+      if (FSlots[I].Hash == static_cast<THash>(Hash) && Match(FSlots[I].Item)) return I;
+    return NoSlot;
+  }
+  T* ItemAt(size_t Slot) const noexcept { return FSlots[Slot].Item; }
+  void EraseAt(size_t Slot) noexcept { Vacate(Slot); }
 
   // Fn(T*) for every item under Hash, in insertion order. Fn must not change the index.
   template <class F>

@@ -1146,12 +1146,15 @@ TActivation* TPatternMatchTerminalNode::AddActivation(const IReteToken& Token) {
   return A;
 }
 
-void TPatternMatchTerminalNode::Unlist(TActivation* A) {
+void TPatternMatchTerminalNode::Unlist(TActivation* A, size_t Slot) {
   (A->FNodePrev ? A->FNodePrev->FNodeNext : FFirst) = A->FNodeNext;
   (A->FNodeNext ? A->FNodeNext->FNodePrev : FLast) = A->FNodePrev;
   A->FNodePrev = A->FNodeNext = nullptr;
   --FActivationCount;
-  FByMatch.Erase(A->FMatchHash, A);
+  if (Slot != THashIndex<TActivation>::NoSlot)
+    FByMatch.EraseAt(Slot);
+  else
+    FByMatch.Erase(A->FMatchHash, A);
   A->FNode = nullptr;
 }
 
@@ -1160,11 +1163,16 @@ void TPatternMatchTerminalNode::StandDown() {
 }
 
 void TPatternMatchTerminalNode::StandDown(const TIEToken& Token) {
-  if (TActivation* A = FByMatch.Find(PartialMatchHash(Token), [&](const TActivation* A) {
-        return SameExtension(A->FMatchParent, A->FMatchHasFact, Token) ||
-               (A->Token() && SamePartialMatch(*A->Token(), Token));
-      }))
-    Deactivate(A);
+  const size_t Slot = FByMatch.FindSlot(PartialMatchHash(Token), [&](const TActivation* A) {
+    return SameExtension(A->FMatchParent, A->FMatchHasFact, Token) ||
+           (A->Token() && SamePartialMatch(*A->Token(), Token));
+  });
+  if (Slot == THashIndex<TActivation>::NoSlot) return;
+  TActivation* A = FByMatch.ItemAt(Slot);
+  if (A->FNode != this) return;
+  // As Deactivate, taking the activation out of the index at the slot just found.
+  Unlist(A, Slot);
+  if (FRete) FRete->Deactivate(A);
 }
 
 void TPatternMatchTerminalNode::Deactivate(int Index) { Deactivate(GetActivation(Index)); }

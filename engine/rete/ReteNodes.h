@@ -327,7 +327,8 @@ class TPatternMatchTerminalNode : public TReteNode {
  private:
   friend class TActivation;
   void Forget(TActivation* Activation);
-  void Unlist(TActivation* Activation);
+  // Slot is the activation's slot in FByMatch when the caller found it there just now.
+  void Unlist(TActivation* Activation, size_t Slot = THashIndex<TActivation>::NoSlot);
   TRule* FRule;
   bool FInitialized = false;
   // The activations, oldest first, linked through their FNodePrev and FNodeNext.

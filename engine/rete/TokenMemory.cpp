@@ -136,6 +136,16 @@ TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Ha
   });
 }
 
+TTokenMemory::TEntry* TTokenMemory::FindToRemove(const TIEToken& Token, size_t& Slot) {
+  const uint64_t H = ChainHash(&Token);
+  Slot = NoSlot;
+  if (Shared()) return FindRecent(Token, H);
+  Slot = FEntries.FindSlot(H, [&](const TEntry* E) {
+    return SameExtension(E->Parent, E->HasFact, Token) || SameChain(E->Token.Get(), &Token);
+  });
+  return Slot == NoSlot ? nullptr : FEntries.ItemAt(Slot);
+}
+
 // The users of a shared memory are handed one token after the other, so the entry found last is
 // checked first. The entry may have gone back to the pool since, or the token address may be
 // another token's by now: the entry is taken only when it still stores the same partial match.
@@ -316,8 +326,11 @@ void TTokenMemory::RemoveUser(TUsers User) noexcept {
 // --- removing ------------------------------------------------------------------------------------
 
 // Takes Entry out of the identity index at once; the lists keep it while an iteration stands on it.
-void TTokenMemory::RemoveEntry(TEntry* Entry) noexcept {
-  FEntries.Erase(ChainHash(Entry->Token.Get()), Entry);
+void TTokenMemory::RemoveEntry(TEntry* Entry, size_t Slot) noexcept {
+  if (Slot != NoSlot)
+    FEntries.EraseAt(Slot);
+  else
+    FEntries.Erase(ChainHash(Entry->Token.Get()), Entry);
   Entry->Removed = true;
   --FCount;
   ++FVersion;
@@ -339,20 +352,24 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
 }
 
 IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {
-  TEntry* E = FindStored(Token, ChainHash(&Token));
+  size_t Slot;
+  TEntry* E = FindToRemove(Token, Slot);
   if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
-  LetGo(E, User);
+  LetGo(E, User, Slot);
   return Stored;
 }
 
 IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User, TTokenKey& Key, TPin& Hold) {
-  TEntry* E = FindStored(Token, ChainHash(&Token));
+  size_t Slot;
+  TEntry* E = FindToRemove(Token, Slot);
   if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
   Key = KeyOf(E);
+  // An entry Hold let go of now left the identity index when it was removed: the index is as it
+  // was found.
   Hold.Set(E);
-  LetGo(E, User);
+  LetGo(E, User, Slot);
   return Stored;
 }
 

@@ -266,6 +266,10 @@ class TTokenMemory {
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
+  // The stored entry of Token's partial match, with its slot in the identity index when that
+  // was looked up (else NoSlot), for a removal.
+  static constexpr size_t NoSlot = THashIndex<TEntry>::NoSlot;
+  TEntry* FindToRemove(const TIEToken& Token, size_t& Slot);
   // The stored token that is the same partial match as Token, trying the last one found first.
   TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);
   // More than one user: the users after the first find the entry the first one made or found.
@@ -292,11 +296,12 @@ class TTokenMemory {
   TEntry* NewEntry(const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t Hash);
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
   TGroup* NewGroup();
-  void RemoveEntry(TEntry* Entry) noexcept;
+  // Slot is Entry's slot in the identity index when the caller found it there just now.
+  void RemoveEntry(TEntry* Entry, size_t Slot = NoSlot) noexcept;
   // User lets go of Entry, which leaves the memory when no user is left.
-  void LetGo(TEntry* Entry, TUsers User) noexcept {
+  void LetGo(TEntry* Entry, TUsers User, size_t Slot = NoSlot) noexcept {
     ++FVersion;
-    if (!(Entry->SeenBy &= ~User)) RemoveEntry(Entry);
+    if (!(Entry->SeenBy &= ~User)) RemoveEntry(Entry, Slot);
   }
   void Unpin(TEntry* Entry) noexcept {
     if (--Entry->Pins == 0 && Entry->Removed) Release(Entry);

@@ -18,8 +18,8 @@ struct TItem {
 // the table and get shifted back on every erase, checked against a plain model after each step:
 // every item stays findable, items with one hash keep their insertion order, and erase reports
 // exactly what was there. An index of 32-bit hashes takes two hashes with the same low half for
-// one.
-template <int Bits>
+// one. BySlot takes items out at the slot a search found, half of the time, instead of by hash.
+template <int Bits, bool BySlot = false>
 void CheckAgainstModel() {
   // Hashes whose low bits pile up near the end of any table, so runs wrap to slot 0.
   const std::vector<uint64_t> Hashes = {15, 31, 14, 47, 0, 1, 63, 1ull << 40 | 15, 7};
@@ -43,7 +43,14 @@ void CheckAgainstModel() {
       // Now and then the wrong hash first: nothing may be taken out.
       const uint64_t Wrong = At->second + 1;
       ASSERT_FALSE(Index.Erase(Wrong, Item));
-      ASSERT_TRUE(Index.Erase(At->second, Item));
+      if (BySlot && Step % 2 == 0) {
+        const size_t Slot = Index.FindSlot(At->second, [&](const TItem* X) { return X == Item; });
+        ASSERT_NE(Slot, (THashIndex<TItem, Bits>::NoSlot));
+        ASSERT_EQ(Index.ItemAt(Slot), Item);
+        Index.EraseAt(Slot);
+      } else {
+        ASSERT_TRUE(Index.Erase(At->second, Item));
+      }
       auto& List = Model[At->second & Kept];
       List.erase(std::find(List.begin(), List.end(), Item));
       Where.erase(At);
@@ -62,6 +69,10 @@ void CheckAgainstModel() {
 
 TEST(HashIndexTest, AgreesWithAModelUnderHeavyCollisions) { CheckAgainstModel<64>(); }
 TEST(HashIndexTest, AgreesWithAModelKeepingHalfTheHash) { CheckAgainstModel<32>(); }
+TEST(HashIndexTest, AgreesWithAModelErasingAtFoundSlots) {
+  CheckAgainstModel<64, true>();
+  CheckAgainstModel<32, true>();
+}
 
 TEST(HashIndexTest, FindSkipsItemsTheMatchRefusesAndClearEmpties) {
   TItem A{1}, B{2}, C{3};
