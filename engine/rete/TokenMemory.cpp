@@ -136,7 +136,8 @@ TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Ha
   });
 }
 
-TTokenMemory::TEntry* TTokenMemory::FindToRemove(const TIEToken& Token, size_t& Slot) {
+inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindToRemove(
+    const TIEToken& Token, size_t& Slot) {
   const uint64_t H = ChainHash(&Token);
   Slot = NoSlot;
   if (Shared()) return FindRecent(Token, H);
