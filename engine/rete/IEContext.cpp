@@ -98,12 +98,18 @@ void TBindings::Add(TBinding* Binding) {
 
 namespace {
 
-// Names of one scope tend to share their length and first letters (p1, p2, p3): the last letter
-// tells most of them apart before the rest is compared.
+// Names of one scope tend to share their length and first letters (p1, p2, p3): compared from the
+// last letter, which tells most of them apart, in place (they are a few letters long).
 inline bool SameName(const std::string& A, const std::string& B) noexcept {
-  const size_t N = A.size();
-  return N == B.size() &&
-         (N == 0 || (A[N - 1] == B[N - 1] && A.compare(0, N - 1, B, 0, N - 1) == 0));
+  size_t N = A.size();
+  if (N != B.size()) return false;
+  const char* P = A.data();
+  const char* Q = B.data();
+  while (N > 0) {
+    --N;
+    if (P[N] != Q[N]) return false;
+  }
+  return true;
 }
 
 using TBindingPool = TBlockPool<TBinding, sizeof(TBinding)>;
