@@ -206,9 +206,11 @@ class TTokenMemory {
   // holds an integer there, Other(TIEToken&) for every other one. Neither may change the memory.
   // The slot values read by one scan are kept until the memory changes, so that the next scans of
   // an unchanged memory go over them alone rather than over the tokens and their facts.
+  // Inlined into the scan, so that the callbacks are too: it runs once per scan of a memory.
   template <class FInteger, class FOther>
-  void ForEachSlotInteger(const void* Template, int Position, TUsers User, FInteger&& Integer,
-                          FOther&& Other);
+  __attribute__((always_inline)) inline void ForEachSlotInteger(const void* Template, int Position,
+                                                                TUsers User, FInteger&& Integer,
+                                                                FOther&& Other);
 
   // Each stored token's GetToFactsString, respectively GetToString, each followed by CR LF.
   std::string GetToFactsString() const;
