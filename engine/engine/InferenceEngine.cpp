@@ -267,7 +267,7 @@ bool TInferenceEngine::HoldsTemplate(const TFactTemplate* Template) {
 int TInferenceEngine::Assert(const IFact& Fact, bool Unconditional) {
   if (!Fact || !Fact->Template()) throw EIEException(SNoTemplate);
   // Only facts of the engine's own templates: a foreign template, even of a name the engine
-  // knows, would reach rules compiled for another. The template checked last is remembered
+  // knows, would reach rules compiled for another. The last templates checked are remembered
   // until the table changes.
   if (!HoldsTemplate(Fact->TemplatePtr()))
     throw EIEException(Format(SForeignTemplate, {Fact->TemplatePtr()->TemplateName()}));

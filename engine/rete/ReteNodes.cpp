@@ -1167,19 +1167,18 @@ void TPatternMatchTerminalNode::StandDown(const TIEToken& Token) {
     return SameExtension(A->FMatchParent, A->FMatchHasFact, Token) ||
            (A->Token() && SamePartialMatch(*A->Token(), Token));
   });
-  if (Slot == THashIndex<TActivation>::NoSlot) return;
-  TActivation* A = FByMatch.ItemAt(Slot);
-  if (A->FNode != this) return;
-  // As Deactivate, taking the activation out of the index at the slot just found.
-  Unlist(A, Slot);
-  if (FRete) FRete->Deactivate(A);
+  if (Slot != THashIndex<TActivation>::NoSlot) Deactivate(FByMatch.ItemAt(Slot), Slot);
 }
 
 void TPatternMatchTerminalNode::Deactivate(int Index) { Deactivate(GetActivation(Index)); }
 
 void TPatternMatchTerminalNode::Deactivate(TActivation* Activation) {
+  Deactivate(Activation, THashIndex<TActivation>::NoSlot);
+}
+
+void TPatternMatchTerminalNode::Deactivate(TActivation* Activation, size_t Slot) {
   if (!Activation || Activation->FNode != this) return;
-  Unlist(Activation);
+  Unlist(Activation, Slot);
   if (FRete) FRete->Deactivate(Activation);
 }
 

@@ -327,8 +327,10 @@ class TPatternMatchTerminalNode : public TReteNode {
  private:
   friend class TActivation;
   void Forget(TActivation* Activation);
-  // Slot is the activation's slot in FByMatch when the caller found it there just now.
+  // Slot is the activation's slot in FByMatch when the caller found it there just now (else
+  // NoSlot).
   void Unlist(TActivation* Activation, size_t Slot = THashIndex<TActivation>::NoSlot);
+  void Deactivate(TActivation* Activation, size_t Slot);
   TRule* FRule;
   bool FInitialized = false;
   // The activations, oldest first, linked through their FNodePrev and FNodeNext.

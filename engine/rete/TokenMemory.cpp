@@ -130,10 +130,17 @@ void TTokenKey::Seal() {
 
 // A token found again is usually an extension of the very parent the stored one extends, so the
 // stored token is loaded and its chain compared only otherwise.
-TTokenMemory::TEntry* TTokenMemory::FindEntry(const TIEToken& Token, uint64_t Hash) const {
-  return FEntries.Find(Hash, [&](const TEntry* E) {
+inline __attribute__((always_inline)) size_t TTokenMemory::FindEntrySlot(const TIEToken& Token,
+                                                                         uint64_t Hash) const {
+  return FEntries.FindSlot(Hash, [&](const TEntry* E) {
     return SameExtension(E->Parent, E->HasFact, Token) || SameChain(E->Token.Get(), &Token);
   });
+}
+
+inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindEntry(
+    const TIEToken& Token, uint64_t Hash) const {
+  const size_t Slot = FindEntrySlot(Token, Hash);
+  return Slot == NoSlot ? nullptr : FEntries.ItemAt(Slot);
 }
 
 inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindToRemove(
@@ -141,9 +148,7 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindTo
   const uint64_t H = ChainHash(&Token);
   Slot = NoSlot;
   if (Shared()) return FindRecent(Token, H);
-  Slot = FEntries.FindSlot(H, [&](const TEntry* E) {
-    return SameExtension(E->Parent, E->HasFact, Token) || SameChain(E->Token.Get(), &Token);
-  });
+  Slot = FindEntrySlot(Token, H);
   return Slot == NoSlot ? nullptr : FEntries.ItemAt(Slot);
 }
 

@@ -267,10 +267,12 @@ class TTokenMemory {
   void VisitKey(const TTokenKey& Key, F& Fn, TUsers User);
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
+  static constexpr size_t NoSlot = THashIndex<TEntry>::NoSlot;
+  // The identity index's slot of the entry of Token's partial match, NoSlot when there is none.
+  size_t FindEntrySlot(const TIEToken& Token, uint64_t Hash) const;
   TEntry* FindEntry(const TIEToken& Token, uint64_t Hash) const;
   // The stored entry of Token's partial match, with its slot in the identity index when that
   // was looked up (else NoSlot), for a removal.
-  static constexpr size_t NoSlot = THashIndex<TEntry>::NoSlot;
   TEntry* FindToRemove(const TIEToken& Token, size_t& Slot);
   // The stored token that is the same partial match as Token, trying the last one found first.
   TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);
