@@ -141,9 +141,14 @@ class TIEUserFunction : public TInterfacedPersistent {
   TNumberComparison NumberComparison() const noexcept { return FNumberComparison; }
   // Set only for an object of exactly the built-in class, as NumberComparison is.
   TLogicRole LogicRole() const noexcept { return FLogicRole; }
-  // What a numeric comparison of kind Kind answers for A and B (false for ncNone).
+  // What a numeric comparison of kind Kind answers for A and B (false for ncNone). Always inlined:
+  // the scans call it with a constant Kind, which then leaves a single comparison.
   template <class T>
-  static bool Compare(TNumberComparison Kind, T A, T B) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+  __attribute__((always_inline))
+#endif
+  static bool
+  Compare(TNumberComparison Kind, T A, T B) noexcept {
     switch (Kind) {
       case ncEqual:
         return A == B;

@@ -606,7 +606,9 @@ void TJoinNode::ClearMemory() {
   if (FRight && FRight.use_count() > 1) FRight->RemoveUser(FRightUser);
   FRightUser = 1;
   if (FKeyTests > 0) {
-    FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey);
+    // Partial matches come and go far more often than facts, as a rule: the left memory keeps
+    // its key index only when the right input looks it up often enough.
+    FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey, true);
     FRight = std::make_shared<TTokenMemory>(tkkSlot, FRightKey);
   } else if (FPrefix) {
     FLeft = std::make_unique<TTokenMemory>();

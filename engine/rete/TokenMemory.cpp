@@ -39,7 +39,7 @@ inline __attribute__((always_inline)) bool SameChain(const TIEToken* A,
 
 // Equal key values: the same value, two plain numbers of one type and number, or else what the
 // value itself says (a value class of its own may compare in its own way).
-inline bool SameKeyValue(const TIEValue* A, const TIEValue* B) {
+inline __attribute__((always_inline)) bool SameKeyValue(const TIEValue* A, const TIEValue* B) {
   if (A == B) return true;
   const TIEType T = A->DType();
   if (T == B->DType() && (T == dtInteger || T == dtFloat) && typeid(*A) == typeid(TIEValue) &&
@@ -50,7 +50,7 @@ inline bool SameKeyValue(const TIEValue* A, const TIEValue* B) {
 
 }  // namespace
 
-TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
+TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec, bool IndexOnDemand)
     : FKind(Kind), FSpec(std::move(Spec)) {
   if (FKind == tkkPrefix) FKeyRefs = 1;
   if (FKind != tkkSlot) return;
@@ -60,6 +60,8 @@ TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec)
   for (int I = 0; I < FParts; ++I)
     FReaders[I] = TSlotReader{FSpec.Parts[I].SlotName, FSpec.Parts[I].SubIndex};
   FKeyRefs = static_cast<size_t>(FParts);
+  FIndexOnDemand = IndexOnDemand;
+  FIndexed = !IndexOnDemand;
 }
 
 // No iteration can be running, so no removed entry is still linked.
@@ -169,16 +171,6 @@ TTokenMemory::TEntry* TTokenMemory::FindRecent(const TIEToken& Token, uint64_t H
   return E;
 }
 
-TTokenKey TTokenMemory::KeyOf(const TEntry* Entry) const noexcept {
-  TTokenKey K;
-  const TGroup* G = Entry->Group;
-  if (FKind != tkkSlot || !G) return K;
-  for (int I = 0; I < FParts; ++I) K.Values[I] = KeysOf(const_cast<TGroup*>(G))[I].Get();
-  K.Count = FParts;
-  K.Hash = G->Hash;
-  return K;
-}
-
 TIEToken* TTokenMemory::Find(const TIEToken& Token) const {
   TEntry* E = FindEntry(Token, ChainHash(&Token));
   return E ? E->Token.Get() : nullptr;
@@ -193,6 +185,59 @@ TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
   });
 }
 
+bool TTokenMemory::HoldsKey(const TIEToken& Token, const TTokenKey& Key) const {
+  for (int I = 0; I < FParts; ++I) {
+    const int At = FSpec.Parts[I].FactIndex;
+    const TIEValue* V = At < Token.Count() ? FReaders[I].Read(Token.Facts(At)) : nullptr;
+    if (!V || !SameKeyValue(V, Key.Values[I])) return false;
+  }
+  return true;
+}
+
+bool TTokenMemory::IndexNow() {
+  // A walk passes over an entry for far less than keeping it in the index costs (a group looked
+  // up, made and dropped), so the walks may take a few times the entries added.
+  FScanned += static_cast<uint64_t>(FCount);
+  if (FScanned <= 4 * FAddedUnindexed + 1024) return false;
+  BuildKeyIndex();
+  return true;
+}
+
+// Each entry joins the group of its key, in insertion order, so that the groups are what they
+// would be had they been kept all along.
+void TTokenMemory::BuildKeyIndex() {
+  FIndexed = true;
+  TEntry* E = FHead;
+  try {
+    for (; E; E = E->Next) {
+      TGroup* G = E->Removed ? nullptr : GroupFor(*E->Token, ReadKey(*E->Token));
+      E->Group = G;
+      E->KeyNext = nullptr;
+      if (G) {
+        E->KeyPrev = G->Tail;
+        (G->Tail ? G->Tail->KeyNext : G->Head) = E;
+        G->Tail = E;
+      } else {
+        E->KeyPrev = nullptr;
+      }
+    }
+  } catch (...) {
+    // Back to no index: the entries before E leave the groups made so far, the last member of a
+    // group taking it along.
+    for (TEntry* D = FHead; D != E; D = D->Next) {
+      TGroup* G = D->Group;
+      D->Group = nullptr;
+      D->KeyNext = nullptr;
+      if (G && G->Tail == D) DropGroup(G);
+      const TTokenKey Key = D->Removed ? TTokenKey() : ReadKey(*D->Token);
+      D->KeyHash = Key.Count == FParts ? Key.Hash : 0;
+    }
+    FIndexed = false;
+    throw;
+  }
+  FScanned = FAddedUnindexed = 0;
+}
+
 TTokenMemory::TGroup* TTokenMemory::FindPrefixGroup(const TIEToken& Prefix) const {
   return FGroups.Find(ChainHash(&Prefix), [&](const TGroup* G) {
     return SameChain(PrefixOf(const_cast<TGroup*>(G)).Get(), &Prefix);
@@ -205,7 +250,7 @@ void TTokenMemory::Prefetch(const TIEToken& Token, const TTokenKey& Key) const {
 }
 
 void TTokenMemory::PrefetchKey(const TTokenKey& Key) const {
-  if (Key.Count == FParts && FKind == tkkSlot) FGroups.Prefetch(Key.Hash);
+  if (Key.Count == FParts && FKind == tkkSlot && FIndexed) FGroups.Prefetch(Key.Hash);
 }
 
 // --- adding --------------------------------------------------------------------------------------
@@ -274,7 +319,7 @@ bool TTokenMemory::ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Ke
 inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEntry(
     const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t H) {
   // What can throw comes first; on a failure the entry, and a group made for it, go back.
-  TGroup* G = FKind != tkkNone ? GroupFor(*Token, Key) : nullptr;
+  TGroup* G = FKind != tkkNone && FIndexed ? GroupFor(*Token, Key) : nullptr;
   TEntry* E = nullptr;
   try {
     E = new (TEntryPool::Allocate(sizeof(TEntry))) TEntry();
@@ -297,8 +342,11 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
     E->KeyPrev = G->Tail;
     (G->Tail ? G->Tail->KeyNext : G->Head) = E;
     G->Tail = E;
-  } else {
+  } else if (FIndexed) {
     E->KeyPrev = nullptr;
+  } else {
+    E->KeyHash = Key.Count == FParts ? Key.Hash : 0;
+    ++FAddedUnindexed;
   }
   E->Prev = FTail;
   E->Next = nullptr;
@@ -355,6 +403,11 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
     if (!G->Head) DropGroup(G);
   }
   FreeEntry(Entry);
+  // Empty, a memory indexed on demand starts again without index.
+  if (!FHead && FIndexOnDemand) {
+    FIndexed = false;
+    FScanned = FAddedUnindexed = 0;
+  }
 }
 
 IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User) {

@@ -110,12 +110,22 @@ class TTokenMemory {
   // A memory without key.
   TTokenMemory() = default;
   // A memory keyed by a slot value (tkkSlot) or by prefix (tkkPrefix; Spec is not used).
-  explicit TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec = {});
+  //
+  // With IndexOnDemand, a tkkSlot memory keeps its key index only while lookups by key make it
+  // worth its upkeep: it starts without one, and a lookup walks the whole memory, passing over the
+  // entries whose key hash (kept in each entry) differs. Once such walks have passed over four
+  // times as many entries as were added since the memory was last empty (and more than a small
+  // start), the index is built, and it stays until the memory is empty again. For a memory that is
+  // filled far more often than it is searched by key, as the left memory of a join whose facts
+  // seldom change. What the lookups visit, and in which order, is the same either way.
+  explicit TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec = {}, bool IndexOnDemand = false);
   TTokenMemory(const TTokenMemory&) = delete;
   TTokenMemory& operator=(const TTokenMemory&) = delete;
   ~TTokenMemory();
 
   TTokenKeyKind KeyKind() const noexcept { return FKind; }
+  // The memory keeps a key index now (a tkkSlot or tkkPrefix memory, indexed on demand or not).
+  bool HasKeyIndex() const noexcept { return FKind != tkkNone && FIndexed; }
   const TTokenKeySpec& KeySpec() const noexcept { return FSpec; }
 
   // Stores Token as it is; false, storing nothing, when the same partial match is stored already
@@ -224,9 +234,12 @@ class TTokenMemory {
     IReteToken Token;
     TEntry* Prev = nullptr;
     TEntry* Next = nullptr;  // when pooled: the next pooled entry
-    TEntry* KeyPrev = nullptr;
+    union {
+      TEntry* KeyPrev = nullptr;
+      uint64_t KeyHash;  // without a key index: the key's hash, 0 when it is unreadable
+    };
     TEntry* KeyNext = nullptr;
-    TGroup* Group = nullptr;  // the key group, nil when the key is unreadable
+    TGroup* Group = nullptr;  // the key group, nil when the key is unreadable or not indexed
     // The token's parent: with the identity hash it tells the token's partial match without
     // loading the token (SameExtension).
     const TIEToken* Parent = nullptr;
@@ -255,17 +268,26 @@ class TTokenMemory {
   static IReteToken& PrefixOf(TGroup* G) noexcept {
     return *reinterpret_cast<IReteToken*>(KeyRoomOf(G));
   }
-  // Visits the entries from First to Last, of one user only when ForUser.
-  template <bool ByKey, bool ForUser, class F>
-  void Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User);
+  struct TEveryEntry {
+    bool operator()(const TEntry*) const noexcept { return true; }
+  };
+  // Visits the entries from First to Last, of one user only when ForUser, that pass Filter.
+  template <bool ByKey, bool ForUser, class F, class P = TEveryEntry>
+  void Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User, const P& Filter = {});
   // Visit for a callback that changes nothing: no pins.
-  template <bool ByKey, bool ForUser, class F>
-  static void VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User);
+  template <bool ByKey, bool ForUser, class F, class P = TEveryEntry>
+  static void VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User, const P& Filter = {});
   template <bool Pinned, bool ForUser, class F>
   void VisitAll(F& Fn, TUsers User);
   template <bool Pinned, bool ForUser, class F>
   void VisitKey(const TTokenKey& Key, F& Fn, TUsers User);
   TGroup* FindKeyGroup(const TTokenKey& Key) const;
+  // Token's key Equals Key part by part (Key is complete).
+  bool HoldsKey(const TIEToken& Token, const TTokenKey& Key) const;
+  // Without a key index: counts a lookup's walk over the memory and builds the index when the
+  // walks have cost enough; true when there is an index now.
+  bool IndexNow();
+  void BuildKeyIndex();
   TGroup* FindPrefixGroup(const TIEToken& Prefix) const;
   static constexpr size_t NoSlot = THashIndex<TEntry>::NoSlot;
   // The identity index's slot of the entry of Token's partial match, NoSlot when there is none.
@@ -289,7 +311,19 @@ class TTokenMemory {
     FCleared = false;
     return true;
   }
-  TTokenKey KeyOf(const TEntry* Entry) const noexcept;
+  // The key of Entry's group; read from its token while the memory keeps no key index.
+  __attribute__((always_inline)) TTokenKey KeyOf(const TEntry* Entry) const {
+    TTokenKey K;
+    const TGroup* G = Entry->Group;
+    if (FKind != tkkSlot) return K;
+    if (!FIndexed) [[unlikely]]
+      return ReadKey(*Entry->Token);
+    if (!G) return K;
+    for (int I = 0; I < FParts; ++I) K.Values[I] = KeysOf(const_cast<TGroup*>(G))[I].Get();
+    K.Count = FParts;
+    K.Hash = G->Hash;
+    return K;
+  }
   // The entry last added or found when it stores Token itself.
   TEntry* RecentFor(const TIEToken* Token) const noexcept {
     TEntry* E = FRecent;
@@ -314,6 +348,12 @@ class TTokenMemory {
 
   TTokenKeyKind FKind = tkkNone;
   TTokenKeySpec FSpec;
+  // The key index (FGroups, the entries' Group) is kept; false only for a memory indexed on
+  // demand, which counts the entries its walks by key passed over and those added meanwhile.
+  bool FIndexed = true;
+  bool FIndexOnDemand = false;
+  uint64_t FScanned = 0;
+  uint64_t FAddedUnindexed = 0;
   int FParts = 0;  // tkkSlot: the number of key parts
   TSlotReader FReaders[MaxTokenKeyParts];
   int FCount = 0;
@@ -358,8 +398,8 @@ class TTokenMemory {
 
 // --- iteration -----------------------------------------------------------------------------------
 
-template <bool ByKey, bool ForUser, class F>
-void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
+template <bool ByKey, bool ForUser, class F, class P>
+void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User, const P& Filter) {
   if (!First) return;
   // The walk ends at the last entry present at the start. Pinned, that entry keeps its place even
   // when it is removed, so the walk never reaches an entry added after the start.
@@ -367,7 +407,7 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
   End.Set(Last);
   TPin Pin(*this);
   for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
-    if (!E->Removed && (!ForUser || (E->SeenBy & User))) {
+    if (!E->Removed && (!ForUser || (E->SeenBy & User)) && Filter(E)) {
       // Pinned, E keeps its links whatever the callback removes.
       Pin.Set(E);
       if constexpr (std::is_invocable_v<F&, const IReteToken&>) {
@@ -387,11 +427,11 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
   }
 }
 
-template <bool ByKey, bool ForUser, class F>
-void TTokenMemory::VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User) {
+template <bool ByKey, bool ForUser, class F, class P>
+void TTokenMemory::VisitUnpinned(TEntry* First, TEntry* Last, F& Fn, TUsers User, const P& Filter) {
   if (!First) return;
   for (TEntry* E = First;; E = ByKey ? E->KeyNext : E->Next) {
-    if (!E->Removed && (!ForUser || (E->SeenBy & User)) && !Fn(*E->Token)) return;
+    if (!E->Removed && (!ForUser || (E->SeenBy & User)) && Filter(E) && !Fn(*E->Token)) return;
     if (E == Last) return;
   }
 }
@@ -407,6 +447,18 @@ void TTokenMemory::VisitAll(F& Fn, TUsers User) {
 template <bool Pinned, bool ForUser, class F>
 void TTokenMemory::VisitKey(const TTokenKey& Key, F& Fn, TUsers User) {
   if (FKind != tkkSlot || Key.Count != FParts) return;
+  if (!FIndexed && !IndexNow()) {
+    // The walk goes over the whole memory. A callback may make the index meanwhile, and then the
+    // entries no longer hold their key hashes.
+    auto HasKey = [&](const TEntry* E) {
+      return (FIndexed || E->KeyHash == Key.Hash) && HoldsKey(*E->Token, Key);
+    };
+    if constexpr (Pinned)
+      Visit<false, ForUser>(FHead, FTail, Fn, User, HasKey);
+    else
+      VisitUnpinned<false, ForUser>(FHead, FTail, Fn, User, HasKey);
+    return;
+  }
   TGroup* G = FindKeyGroup(Key);
   if (!G) return;
   if constexpr (Pinned)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -537,6 +538,123 @@ TEST_F(TokenMemoryTest, SlotIntegerScansSeeEveryChangeOfTheMemory) {
   EXPECT_EQ(Scan(Own), (Strings{"other@f-2", "other@f-3", "other@f-4", "3@f-6", "8@f-7"}));
   M.Clear();
   EXPECT_EQ(Scan(Own), Strings{});
+}
+
+// A memory indexed on demand walks itself where another looks its index up, builds the index
+// after enough lookups (also in the middle of a walk, from a callback) and drops it when it
+// empties. Whatever happens meanwhile, it stores and visits exactly what an indexed memory does.
+TEST_F(TokenMemoryTest, AMemoryIndexedOnDemandVisitsWhatAnIndexedOneDoes) {
+  TTokenMemory Model(tkkSlot, {0, "x", NoSubIndex});
+  TTokenMemory Lazy(tkkSlot, {0, "x", NoSubIndex}, true);
+  EXPECT_TRUE(Model.HasKeyIndex());
+  EXPECT_FALSE(Lazy.HasKeyIndex());
+  // Integer 1 and float 1.0 hash alike but are other keys; the last token kind has no key.
+  const IIEValue Keys[] = {NewInteger(1), NewInteger(2), NewAtom("a"), NewFloat(1.0)};
+  constexpr int KeyCount = 4;
+  std::mt19937 Rng(20261214);
+  std::vector<IReteToken> Made;
+  int32_t NextId = 1;
+  auto Make = [&] {
+    const unsigned K = Rng() % (KeyCount + 1);
+    Made.push_back(K == KeyCount ? Extend(nullptr, MakeOther(NextId))
+                                 : Extend(nullptr, MakeFact(NextId, Keys[K])));
+    ++NextId;
+    return Made.back();
+  };
+
+  enum TKind { okAdd, okRemove, okLookup, okCount, okRemoveWithKey, okClear };
+  struct TOp {
+    TKind Kind;
+    IReteToken Token;  // to add or remove; for a lookup, the one its callbacks may add
+    int Key;
+    unsigned Seed;
+  };
+  // Runs Op on M; what it visits, in order, goes to the trace.
+  auto Run = [&](TTokenMemory& M, const TOp& Op) {
+    Strings Trace;
+    auto Visited = [&](const char* Tag, TIEToken& T) {
+      Trace.push_back(Tag + T.GetToFactsString());
+    };
+    switch (Op.Kind) {
+      case okAdd:
+        Trace.push_back(M.Add(Op.Token) ? "added" : "not added");
+        break;
+      case okRemove:
+        Trace.push_back(M.Remove(*Op.Token) ? "removed" : "not removed");
+        break;
+      case okLookup:
+        M.ForEachWithKey(Keys[Op.Key].Get(), [&](TIEToken& T) {
+          Visited("", T);
+          const IReteToken Held(&T);
+          switch ((Op.Seed + static_cast<unsigned>(T.Fact()->ID())) % 12) {
+            case 0:
+              M.Remove(T);
+              break;
+            case 1:
+              M.Remove(*Made[Op.Seed % Made.size()]);
+              break;
+            case 2:
+              M.Add(Op.Token);
+              break;
+            case 3:
+              M.ForEachWithKey(M.ReadKey(T), [&](TIEToken& Inner) {
+                Visited("nested ", Inner);
+                if (&Inner != &T && Inner.Fact()->ID() % 3 == 0) M.Remove(Inner);
+              });
+              break;
+            case 4:
+              if (Op.Seed % 16 == 0) M.Clear();
+              break;
+            default:
+              break;
+          }
+        });
+        break;
+      case okCount:
+        M.ForEachWithKey<false>(TTokenKey(Keys[Op.Key].Get()), [&](TIEToken& T) {
+          Visited("counted ", T);
+          return true;
+        });
+        break;
+      case okRemoveWithKey: {
+        TTokenKey Key;
+        TTokenMemory::TPin Hold(M);
+        if (!M.Remove(*Op.Token, 1, Key, Hold)) break;
+        Trace.push_back("key of " + std::to_string(Key.Count) + " part(s)");
+        M.ForEachWithKey(Key, [&](TIEToken& T) { Visited("same key ", T); });
+        break;
+      }
+      case okClear:
+        M.Clear();
+        break;
+    }
+    Trace.push_back("left " + std::to_string(M.Count()));
+    return Trace;
+  };
+
+  bool Built = false, Dropped = false;
+  for (int Step = 0; Step < 20000; ++Step) {
+    const unsigned Roll = Rng() % 100;
+    TOp Op{okAdd, nullptr, static_cast<int>(Rng() % KeyCount), static_cast<unsigned>(Rng())};
+    if (Roll < 35) {
+      Op.Token = Make();
+    } else if (Roll < 60 && !Made.empty()) {
+      Op.Kind = Roll < 55 ? okRemove : okRemoveWithKey;
+      Op.Token = Made[Rng() % Made.size()];
+    } else if (Roll < 99) {
+      Op.Kind = Roll < 90 ? okLookup : okCount;
+      Op.Token = Make();
+    } else {
+      Op.Kind = okClear;
+    }
+    const bool Had = Lazy.HasKeyIndex();
+    ASSERT_EQ(Run(Lazy, Op), Run(Model, Op)) << "step " << Step;
+    ASSERT_EQ(All(Lazy), All(Model)) << "step " << Step;
+    Built |= !Had && Lazy.HasKeyIndex();
+    Dropped |= Had && !Lazy.HasKeyIndex();
+  }
+  EXPECT_TRUE(Built);
+  EXPECT_TRUE(Dropped);
 }
 
 TEST_F(TokenMemoryTest, ManyTokensWithDistinctKeysAddAndRemoveInLinearTime) {
