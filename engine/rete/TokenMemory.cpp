@@ -110,24 +110,22 @@ TTokenMemory::TGroup* TTokenMemory::NewGroup() {
 
 // --- lookup --------------------------------------------------------------------------------------
 
+// One named result on every way out, built where the caller wants it.
 TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
   TTokenKey K;
   if (FKind != tkkSlot) return K;
   for (int I = 0; I < FParts; ++I) {
     const int At = FSpec.Parts[I].FactIndex;
     const TIEValue* V = At < Token.Count() ? FReaders[I].Read(Token.Facts(At)) : nullptr;
-    if (!V) return TTokenKey();
+    if (!V) {
+      K = TTokenKey();
+      return K;
+    }
     K.Values[I] = V;
   }
   K.Count = FParts;
   K.Seal();
   return K;
-}
-
-void TTokenKey::Seal() {
-  uint64_t H = 0;
-  for (int I = 0; I < Count; ++I) H = H * 31 + static_cast<uint32_t>(Values[I]->GetHashCode());
-  Hash = MixHash(H);
 }
 
 // A token found again is usually an extension of the very parent the stored one extends, so the
