@@ -201,6 +201,19 @@ bool TTokenMemory::IndexNow() {
   return true;
 }
 
+inline __attribute__((always_inline)) void TTokenMemory::SetGroup(TEntry* Entry,
+                                                                  TGroup* Group) noexcept {
+  Entry->Group = Group;
+  Entry->KeyNext = nullptr;
+  if (Group) {
+    Entry->KeyPrev = Group->Tail;
+    (Group->Tail ? Group->Tail->KeyNext : Group->Head) = Entry;
+    Group->Tail = Entry;
+  } else {
+    Entry->KeyPrev = nullptr;
+  }
+}
+
 // Each entry joins the group of its key, in insertion order, so that the groups are what they
 // would be had they been kept all along.
 void TTokenMemory::BuildKeyIndex() {
@@ -208,16 +221,7 @@ void TTokenMemory::BuildKeyIndex() {
   TEntry* E = FHead;
   try {
     for (; E; E = E->Next) {
-      TGroup* G = E->Removed ? nullptr : GroupFor(*E->Token, ReadKey(*E->Token));
-      E->Group = G;
-      E->KeyNext = nullptr;
-      if (G) {
-        E->KeyPrev = G->Tail;
-        (G->Tail ? G->Tail->KeyNext : G->Head) = E;
-        G->Tail = E;
-      } else {
-        E->KeyPrev = nullptr;
-      }
+      SetGroup(E, E->Removed ? nullptr : GroupFor(*E->Token, ReadKey(*E->Token)));
     }
   } catch (...) {
     // Back to no index: the entries before E leave the groups made so far, the last member of a
@@ -334,15 +338,8 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   E->Pins = 0;
   E->Removed = false;
   E->SeenBy = User;
-  E->Group = G;
-  E->KeyNext = nullptr;
-  if (G) {
-    E->KeyPrev = G->Tail;
-    (G->Tail ? G->Tail->KeyNext : G->Head) = E;
-    G->Tail = E;
-  } else if (FIndexed) {
-    E->KeyPrev = nullptr;
-  } else {
+  SetGroup(E, G);
+  if (!G && !FIndexed) {
     E->KeyHash = Key.Count == FParts ? Key.Hash : 0;
     ++FAddedUnindexed;
   }

@@ -337,6 +337,8 @@ class TTokenMemory {
                  const TTokenMemory* Partners);
   TEntry* NewEntry(const IReteToken& Token, const TTokenKey& Key, TUsers User, uint64_t Hash);
   TGroup* GroupFor(const TIEToken& Token, const TTokenKey& Key);
+  // Entry becomes the last member of Group (nil: of no group).
+  static void SetGroup(TEntry* Entry, TGroup* Group) noexcept;
   TGroup* NewGroup();
   // Slot is Entry's slot in the identity index when the caller found it there just now.
   void RemoveEntry(TEntry* Entry, size_t Slot = NoSlot) noexcept;
