@@ -605,16 +605,23 @@ void TJoinNode::ClearMemory() {
   }
   if (FRight && FRight.use_count() > 1) FRight->RemoveUser(FRightUser);
   FRightUser = 1;
+  // A partial match arrives once and leaves as the very token the join stored, as a rule: the left
+  // memory finds it through the token, and keeps an identity index only once another token asks
+  // for a removal. A join made while a propagation runs (a rule compiled by a function a test
+  // calls) may be handed a partial match twice, by the propagation and by the replay that brings
+  // it up to date: its memory checks every addition. The upper level of an existential element
+  // looks its partial matches up by the right token's parent.
+  const bool IdentityOnDemand = !FPrefix && !(FRete && FRete->Busy());
   if (FKeyTests > 0) {
     // Partial matches come and go far more often than facts, as a rule: the left memory keeps
     // its key index only when the right input looks it up often enough.
-    FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey, true);
+    FLeft = std::make_unique<TTokenMemory>(tkkSlot, FLeftKey, true, IdentityOnDemand);
     FRight = std::make_shared<TTokenMemory>(tkkSlot, FRightKey);
   } else if (FPrefix) {
     FLeft = std::make_unique<TTokenMemory>();
     FRight = std::make_shared<TTokenMemory>(tkkPrefix);
   } else {
-    FLeft = std::make_unique<TTokenMemory>();
+    FLeft = std::make_unique<TTokenMemory>(tkkNone, TTokenKeySpec(), false, IdentityOnDemand);
     FRight = std::make_shared<TTokenMemory>();
   }
 }

@@ -147,6 +147,10 @@ class TIEToken : public TInterfacedPersistent {
   TIEToken* FLastChild = nullptr;
   TIEToken* FPrevSibling = nullptr;
   TIEToken* FNextSibling = nullptr;  // nil when the token is in no parent's list
+  // Where a memory that finds its own tokens without an identity index keeps this very token (an
+  // entry of that memory, which sets and clears it); nil when none does. Never copied.
+  friend class TTokenMemory;
+  void* FMemoryEntry = nullptr;
 
   // Takes this token out of its parent's list.
   void LeaveParent() noexcept;

@@ -50,8 +50,11 @@ inline __attribute__((always_inline)) bool SameKeyValue(const TIEValue* A, const
 
 }  // namespace
 
-TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec, bool IndexOnDemand)
+TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec, bool IndexOnDemand,
+                           bool IdentityOnDemand)
     : FKind(Kind), FSpec(std::move(Spec)) {
+  FIdentityOnDemand = IdentityOnDemand;
+  FIdentityIndexed = !IdentityOnDemand;
   if (FKind == tkkPrefix) FKeyRefs = 1;
   if (FKind != tkkSlot) return;
   if (FSpec.Parts.empty() || FSpec.Parts.size() > static_cast<size_t>(MaxTokenKeyParts))
@@ -70,6 +73,7 @@ TTokenMemory::~TTokenMemory() {
     TEntry* Next = E->Next;
     // A group goes with the last of its entries.
     if (TGroup* G = E->Group; G && G->Tail == E) FreeGroup(G);
+    if (FIdentityOnDemand && !E->Removed) Disown(E);
     FreeEntry(E);
     E = Next;
   }
@@ -145,8 +149,13 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindEn
 
 inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::FindToRemove(
     const TIEToken& Token, size_t& Slot) {
-  const uint64_t H = ChainHash(&Token);
   Slot = NoSlot;
+  if (!FIdentityIndexed) {
+    if (TEntry* E = OwnEntry(Token)) [[likely]]
+      return E;
+    BuildIdentityIndex();
+  }
+  const uint64_t H = ChainHash(&Token);
   if (Shared()) return FindRecent(Token, H);
   Slot = FindEntrySlot(Token, H);
   return Slot == NoSlot ? nullptr : FEntries.ItemAt(Slot);
@@ -170,8 +179,23 @@ TTokenMemory::TEntry* TTokenMemory::FindRecent(const TIEToken& Token, uint64_t H
 }
 
 TIEToken* TTokenMemory::Find(const TIEToken& Token) const {
+  if (!FIdentityIndexed) {
+    for (TEntry* E = FHead; E; E = E->Next)
+      if (!E->Removed && SameChain(E->Token.Get(), &Token)) return E->Token.Get();
+    return nullptr;
+  }
   TEntry* E = FindEntry(Token, ChainHash(&Token));
   return E ? E->Token.Get() : nullptr;
+}
+
+// Entries join the index in insertion order, as they would have had it been kept all along.
+void TTokenMemory::BuildIdentityIndex() {
+  THashIndex<TEntry> Index;
+  for (TEntry* E = FHead; E; E = E->Next)
+    if (!E->Removed) Index.Insert(ChainHash(E->Token.Get()), E);
+  FEntries = std::move(Index);
+  for (TEntry* E = FHead; E; E = E->Next) E->Parent = E->Token->Parent().Get();
+  FIdentityIndexed = true;
 }
 
 TTokenMemory::TGroup* TTokenMemory::FindKeyGroup(const TTokenKey& Key) const {
@@ -298,7 +322,8 @@ bool TTokenMemory::Add(const IReteToken& Token) {
 bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key, TUsers User) {
   if (!Token) return false;
   const uint64_t H = ChainHash(Token.Get());
-  if (TEntry* E = FindStored(*Token, H)) return TakeIn(E, User);
+  if (TEntry* E = FIdentityIndexed ? FindStored(*Token, H) : OwnEntry(*Token))
+    return TakeIn(E, User);
   NewEntry(Token, Key, User, H);
   return true;
 }
@@ -306,6 +331,7 @@ bool TTokenMemory::Add(const IReteToken& Token, const TTokenKey& Key, TUsers Use
 bool TTokenMemory::ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Key,
                              const TTokenMemory* Partners) {
   if (!Token) return false;
+  if (!FIdentityIndexed) BuildIdentityIndex();
   const uint64_t H = ChainHash(Token.Get());
   if (TEntry* E = FindStored(*Token, H)) {
     if (!TakeIn(E, User)) return false;
@@ -325,7 +351,7 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   TEntry* E = nullptr;
   try {
     E = new (TEntryPool::Allocate(sizeof(TEntry))) TEntry();
-    FEntries.Insert(H, E);
+    if (FIdentityIndexed) FEntries.Insert(H, E);
   } catch (...) {
     if (E) FreeEntry(E);
     if (G && !G->Head) DropGroup(G);
@@ -333,7 +359,12 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   }
 
   E->Token = Token;
-  E->Parent = Token->Parent().Get();
+  if (FIdentityIndexed) {
+    E->Parent = Token->Parent().Get();
+  } else {
+    E->Owner = this;
+  }
+  if (FIdentityOnDemand && !Token->FMemoryEntry) Token->FMemoryEntry = E;
   E->HasFact = Token->FactPtr() != nullptr;
   E->Pins = 0;
   E->Removed = false;
@@ -356,6 +387,7 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
 }
 
 TTokenMemory::TUsers TTokenMemory::AddUser() noexcept {
+  if (FIdentityOnDemand) return 0;
   const TUsers Free = ~FUsers;
   const TUsers Bit = Free & (~Free + 1);
   FUsers |= Bit;
@@ -378,8 +410,9 @@ void TTokenMemory::RemoveUser(TUsers User) noexcept {
 void TTokenMemory::RemoveEntry(TEntry* Entry, size_t Slot) noexcept {
   if (Slot != NoSlot)
     FEntries.EraseAt(Slot);
-  else
+  else if (FIdentityIndexed)
     FEntries.Erase(ChainHash(Entry->Token.Get()), Entry);
+  if (FIdentityOnDemand) Disown(Entry);
   Entry->Removed = true;
   --FCount;
   ++FVersion;
@@ -402,6 +435,10 @@ void TTokenMemory::Release(TEntry* Entry) noexcept {
   if (!FHead && FIndexOnDemand) {
     FIndexed = false;
     FScanned = FAddedUnindexed = 0;
+  }
+  if (!FHead && FIdentityOnDemand) {
+    FIdentityIndexed = false;
+    FEntries.Clear();
   }
 }
 

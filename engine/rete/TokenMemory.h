@@ -122,7 +122,15 @@ class TTokenMemory {
   // start), the index is built, and it stays until the memory is empty again. For a memory that is
   // filled far more often than it is searched by key, as the left memory of a join whose facts
   // seldom change. What the lookups visit, and in which order, is the same either way.
-  explicit TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec = {}, bool IndexOnDemand = false);
+  //
+  // With IdentityOnDemand, the memory keeps no identity index either while it can do without, for
+  // a caller that never adds a partial match stored already and mostly removes the very tokens it
+  // added: Add then looks only whether the very token is stored, and each token stored remembers
+  // its entry, so that its removal finds it at once. The first removal or Arrive of another token
+  // builds the index (in insertion order), which stays until the memory is empty again; Find
+  // without index walks the memory. Such a memory has no second user.
+  explicit TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec = {}, bool IndexOnDemand = false,
+                        bool IdentityOnDemand = false);
   TTokenMemory(const TTokenMemory&) = delete;
   TTokenMemory& operator=(const TTokenMemory&) = delete;
   ~TTokenMemory();
@@ -130,6 +138,8 @@ class TTokenMemory {
   TTokenKeyKind KeyKind() const noexcept { return FKind; }
   // The memory keeps a key index now (a tkkSlot or tkkPrefix memory, indexed on demand or not).
   bool HasKeyIndex() const noexcept { return FKind != tkkNone && FIndexed; }
+  // The memory keeps an identity index now.
+  bool HasIdentityIndex() const noexcept { return FIdentityIndexed; }
   const TTokenKeySpec& KeySpec() const noexcept { return FSpec; }
 
   // Stores Token as it is; false, storing nothing, when the same partial match is stored already
@@ -244,9 +254,13 @@ class TTokenMemory {
     };
     TEntry* KeyNext = nullptr;
     TGroup* Group = nullptr;  // the key group, nil when the key is unreadable or not indexed
-    // The token's parent: with the identity hash it tells the token's partial match without
-    // loading the token (SameExtension).
-    const TIEToken* Parent = nullptr;
+    union {
+      // The token's parent: with the identity hash it tells the token's partial match without
+      // loading the token (SameExtension).
+      const TIEToken* Parent = nullptr;
+      // Without an identity index: the memory, which tells its own entries from other memories'.
+      const TTokenMemory* Owner;
+    };
     uint16_t Pins = 0;
     bool Removed = false;
     bool HasFact = false;  // the token's own fact is not nil
@@ -300,6 +314,17 @@ class TTokenMemory {
   // The stored entry of Token's partial match, with its slot in the identity index when that
   // was looked up (else NoSlot), for a removal.
   TEntry* FindToRemove(const TIEToken& Token, size_t& Slot);
+  // Without an identity index: the entry of this memory that stores Token itself, else nil.
+  TEntry* OwnEntry(const TIEToken& Token) const noexcept {
+    auto* E = static_cast<TEntry*>(Token.FMemoryEntry);
+    return E && E->Owner == this ? E : nullptr;
+  }
+  // Builds the identity index of a memory without one; as it was when that fails.
+  void BuildIdentityIndex();
+  // Entry no longer stores its token for this memory.
+  static void Disown(TEntry* Entry) noexcept {
+    if (Entry->Token && Entry->Token->FMemoryEntry == Entry) Entry->Token->FMemoryEntry = nullptr;
+  }
   // The stored token that is the same partial match as Token, trying the last one found first.
   TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);
   // More than one user: the users after the first find the entry the first one made or found.
@@ -358,6 +383,10 @@ class TTokenMemory {
   // demand, which counts the entries its walks by key passed over and those added meanwhile.
   bool FIndexed = true;
   bool FIndexOnDemand = false;
+  // The identity index (FEntries, the entries' Parent) is kept; false only for a memory with its
+  // identity index on demand, whose entries hold their Owner instead.
+  bool FIdentityIndexed = true;
+  bool FIdentityOnDemand = false;
   uint64_t FScanned = 0;
   uint64_t FAddedUnindexed = 0;
   int FParts = 0;  // tkkSlot: the number of key parts

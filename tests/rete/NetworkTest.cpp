@@ -397,6 +397,40 @@ TEST_F(NetworkTest, ARuleAddedLaterLeavesTheAgendaAlone) {
   Engine->Network().OnDeactivation.Clear();
 }
 
+// A rule compiled by a function that a join test calls joins the network in the middle of a
+// propagation: the fact on its way reaches the new rule's first join both through the replay that
+// brings the rule up to date and through the propagation that goes on. It is matched once.
+TEST_F(NetworkTest, ARuleCompiledDuringAPropagationMeetsTheFactOnItsWayOnce) {
+  Ordered("a");
+  Ordered("b");
+  bool Compiled = false;
+  Add("compile", [&](const IFunCall&, TIEContext*) -> IIEValue {
+    if (!Compiled) {
+      Compiled = true;
+      NewRule("new", {[&](TRule* R) { return Pattern(R, "a", {Var("z")}); },
+                      [&](TRule* R) { return Pattern(R, "b", {Var("w")}); }});
+    }
+    return FCTrue;
+  });
+  TRule* R = NewObject<TRule>(Engine);
+  R->SetRuleName("old");
+  R->Patterns().Add(Pattern(R, "b", {Var("x")}));
+  TIEPattern* P = Pattern(R, "a", {Var("y")});
+  P->AddTest(SDefaultSlotName, NewRef<TIEValue>(Call("compile", {Var("x"), Var("y")})), true, false,
+             0);
+  R->Patterns().Add(P);
+  Engine->Rules().Add(R);
+  AssertOrdered("b", {I(1)});
+  AssertOrdered("a", {I(2)});  // the test runs, and compiles "new", while a 2 is on its way
+  ASSERT_TRUE(Compiled);
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"new:f-1, f-0", "old:f-0, f-1"}));
+  AssertOrdered("b", {I(3)});
+  EXPECT_EQ(Agenda(), (std::vector<std::string>{"new:f-1, f-0", "old:f-0, f-1", "old:f-2, f-1",
+                                                "new:f-1, f-2"}));
+  Engine->Retract(Engine->FactList()[1]);
+  EXPECT_TRUE(Agenda().empty());
+}
+
 // Each join of (q ?x) (q ?y) (q ?z) is fed by the alpha node of q. When a fact arrives, the first
 // join's matches reach the second join before the fact itself does: the second join must not meet
 // the fact from the left and then again from the right.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -652,6 +653,114 @@ TEST_F(TokenMemoryTest, AMemoryIndexedOnDemandVisitsWhatAnIndexedOneDoes) {
     ASSERT_EQ(All(Lazy), All(Model)) << "step " << Step;
     Built |= !Had && Lazy.HasKeyIndex();
     Dropped |= Had && !Lazy.HasKeyIndex();
+  }
+  EXPECT_TRUE(Built);
+  EXPECT_TRUE(Dropped);
+}
+
+// A memory whose identity index comes on demand finds the tokens it stored through themselves, and
+// builds the index only when another token asks for a removal (an equal copy, or a token stored as
+// itself by a second such memory); emptied, it drops it again. Whatever happens meanwhile, it
+// answers what a memory with its index does. Tokens outlive both memories, which must forget them.
+TEST_F(TokenMemoryTest, AMemoryWithIdentityOnDemandAnswersWhatAnIndexedOneDoes) {
+  TTokenMemory Model(tkkSlot, {0, "x", NoSubIndex});
+  auto Lazy =
+      std::make_unique<TTokenMemory>(tkkSlot, TTokenKeySpec{0, "x", NoSubIndex}, true, true);
+  // A second memory of the same kind that stores some of the same tokens first.
+  auto Other = std::make_unique<TTokenMemory>(tkkNone, TTokenKeySpec(), false, true);
+  EXPECT_FALSE(Lazy->HasIdentityIndex());
+  EXPECT_EQ(Lazy->AddUser(), 0u);
+  std::mt19937 Rng(20261215);
+  std::vector<IReteToken> Made;
+  int32_t NextId = 1;
+  // Chains of one or two facts; the second fact of a pair is the partner of the first.
+  auto Make = [&] {
+    IReteToken T = Extend(nullptr, MakeFact(NextId, NewInteger(NextId % 5)));
+    if (Rng() % 2) T = Extend(T, MakeFact(NextId + 1000000));
+    ++NextId;
+    Made.push_back(T);
+    return T;
+  };
+  auto Copy = [](const IReteToken& T) { return NewRef<TIEToken>(*T); };
+  auto Text = [](const IReteToken& T) { return T ? T->GetToFactsString() : std::string("nil"); };
+
+  enum TKind { okAdd, okReAdd, okRemoveOwn, okRemoveCopy, okFind, okWalk, okClear, okShare };
+  bool Built = false, Dropped = false;
+  for (int Step = 0; Step < 20000; ++Step) {
+    const unsigned Roll = Rng() % 100;
+    const TKind Kind = Roll < 30   ? okAdd
+                       : Roll < 40 ? okReAdd
+                       : Roll < 70 ? okRemoveOwn
+                       : Roll < 78 ? okRemoveCopy
+                       : Roll < 86 ? okFind
+                       : Roll < 94 ? okWalk
+                       : Roll < 99 ? okShare
+                                   : okClear;
+    const IReteToken Some = Made.empty() ? Make() : Made[Rng() % Made.size()];
+    const bool Had = Lazy->HasIdentityIndex();
+    std::string Got, Want;
+    switch (Kind) {
+      case okAdd: {
+        const IReteToken T = Make();
+        Got = Lazy->Add(T) ? "added" : "not added";
+        Want = Model.Add(T) ? "added" : "not added";
+        break;
+      }
+      case okReAdd:
+        // The caller never adds a partial match stored already, but may add the very token again.
+        if (Model.Find(*Some) && Model.Find(*Some) != Some.Get()) break;
+        Got = Lazy->Add(Some) ? "added" : "not added";
+        Want = Model.Add(Some) ? "added" : "not added";
+        break;
+      case okRemoveOwn:
+        Got = Text(Lazy->Remove(*Some));
+        Want = Text(Model.Remove(*Some));
+        break;
+      case okRemoveCopy:
+        Got = Text(Lazy->Remove(*Copy(Some)));
+        Want = Text(Model.Remove(*Copy(Some)));
+        break;
+      case okFind: {
+        const TIEToken* A = Lazy->Find(*Copy(Some));
+        const TIEToken* B = Model.Find(*Copy(Some));
+        Got = A ? A->GetToFactsString() : "nil";
+        Want = B ? B->GetToFactsString() : "nil";
+        break;
+      }
+      case okWalk:
+        // Removing during a walk: the visited token, and one the walk has not reached yet.
+        for (TTokenMemory* M : {Lazy.get(), static_cast<TTokenMemory*>(&Model)}) {
+          std::string& Trace = M == &Model ? Want : Got;
+          M->ForEach([&](TIEToken& T) {
+            Trace += T.GetToFactsString() + ";";
+            if (T.Fact()->ID() % 7 == 0) M->Remove(T);
+            if (T.Fact()->ID() % 11 == 0) M->Remove(*Copy(Some));
+          });
+        }
+        break;
+      case okShare:
+        // The other memory keeps the token as itself first; this one must still find it.
+        if (Model.Find(*Some)) break;
+        Other->Add(Some);
+        Got = Lazy->Add(Some) ? "added" : "not added";
+        Want = Model.Add(Some) ? "added" : "not added";
+        if (Rng() % 4 == 0)
+          Other = std::make_unique<TTokenMemory>(tkkNone, TTokenKeySpec(), false, true);
+        break;
+      case okClear:
+        Lazy->Clear();
+        Model.Clear();
+        break;
+    }
+    ASSERT_EQ(Got, Want) << "step " << Step << ", operation " << Kind;
+    ASSERT_EQ(All(*Lazy), All(Model)) << "step " << Step << ", operation " << Kind;
+    Built |= !Had && Lazy->HasIdentityIndex();
+    Dropped |= Had && !Lazy->HasIdentityIndex();
+    // Now and then the memory goes while its tokens live on, and a new one takes them in.
+    if (Step % 5000 == 4999) {
+      Lazy = std::make_unique<TTokenMemory>(tkkSlot, TTokenKeySpec{0, "x", NoSubIndex}, true, true);
+      Model.ForEach([&](const IReteToken& T) { ASSERT_TRUE(Lazy->Add(T)); });
+    }
   }
   EXPECT_TRUE(Built);
   EXPECT_TRUE(Dropped);
