@@ -93,6 +93,7 @@ TActivation* TActivation::Clone() const {
 
 void TActivation::Assign(TPersistent* Source) {
   if (auto* A = dynamic_cast<TActivation*>(Source)) {
+    ReleaseHolder();  // the old token's
     FRule = A->FRule;
     FToken = A->FToken;
     FMatchHasFact = false;  // the parent kept for the fast match may go with the old token
@@ -948,9 +949,10 @@ void TJoinNode::RightActivation(const IReteToken& R, const TTokenKey& Key, bool 
   ForLeftPartners(*R, Key, [&](const IReteToken& LeftRef) {
     TIEToken& L = *LeftRef;
     if (Added) {
-      // A new blocking fact: withdraw what the partial match produced while it was free.
+      // A new blocking fact: withdraw what the partial match produced while it was free, the very
+      // tokens its list holds (none when nothing below holds them any more).
       if (L.NegatedCount() == 0)
-        CallChildren(TPassingRemoval(LeftRef, Null, R->Strength()).Token());
+        while (TIEToken* X = L.TakeFirstExtension()) PassRemovalOf(*X);
       L.SetNegatedCount(L.NegatedCount() + 1);
     } else if (L.NegatedCount() > 0) {
       L.SetNegatedCount(L.NegatedCount() - 1);
@@ -1140,13 +1142,17 @@ TActivation* TPatternMatchTerminalNode::AddActivation(const IReteToken& Token) {
   A->FMatchHash = PartialMatchHash(*Token);
   A->FMatchParent = Token->Parent().Get();
   A->FMatchHasFact = Token->FactPtr() != nullptr;
-  try {
-    FByMatch.Insert(A->FMatchHash, A);
-  } catch (...) {
-    A->FNode = nullptr;
-    Free(A);
-    throw;
+  if (FIndexed) {
+    try {
+      FByMatch.Insert(A->FMatchHash, A);
+    } catch (...) {
+      A->FNode = nullptr;
+      Free(A);
+      throw;
+    }
   }
+  // The removal of a partial match usually comes as the very token that brought it.
+  if (!Token->FHolder) Token->FHolder = A->HolderMark();
   A->FNodePrev = FLast;
   (FLast ? FLast->FNodeNext : FFirst) = A;
   FLast = A;
@@ -1162,9 +1168,29 @@ void TPatternMatchTerminalNode::Unlist(TActivation* A, size_t Slot) {
   --FActivationCount;
   if (Slot != THashIndex<TActivation>::NoSlot)
     FByMatch.EraseAt(Slot);
-  else
+  else if (FIndexed)
     FByMatch.Erase(A->FMatchHash, A);
+  A->ReleaseHolder();
   A->FNode = nullptr;
+  if (!FFirst) {
+    FByMatch.Clear();
+    FIndexed = false;
+  }
+}
+
+TActivation* TPatternMatchTerminalNode::OwnActivation(const TIEToken& Token) const noexcept {
+  const auto Holder = reinterpret_cast<uintptr_t>(Token.FHolder);
+  if (!(Holder & 1)) return nullptr;
+  auto* A = reinterpret_cast<TActivation*>(Holder - 1);
+  return A->FNode == this ? A : nullptr;
+}
+
+// In list order, as the activations came.
+void TPatternMatchTerminalNode::BuildIndex() {
+  THashIndex<TActivation> Index;
+  for (TActivation* A = FFirst; A; A = A->FNodeNext) Index.Insert(A->FMatchHash, A);
+  FByMatch = std::move(Index);
+  FIndexed = true;
 }
 
 void TPatternMatchTerminalNode::StandDown() {
@@ -1172,6 +1198,14 @@ void TPatternMatchTerminalNode::StandDown() {
 }
 
 void TPatternMatchTerminalNode::StandDown(const TIEToken& Token) {
+  if (!FIndexed) {
+    if (TActivation* A = OwnActivation(Token)) {
+      Deactivate(A, THashIndex<TActivation>::NoSlot);
+      return;
+    }
+    if (!FFirst) return;
+    BuildIndex();
+  }
   const size_t Slot = FByMatch.FindSlot(PartialMatchHash(Token), [&](const TActivation* A) {
     return SameExtension(A->FMatchParent, A->FMatchHasFact, Token) ||
            (A->Token() && SamePartialMatch(*A->Token(), Token));
@@ -1203,6 +1237,7 @@ void TPatternMatchTerminalNode::RuleFired(TActivation* Activation) {
 void TPatternMatchTerminalNode::FastClear() {
   for (TActivation* A = FFirst; A;) {
     TActivation* Next = A->FNodeNext;
+    A->ReleaseHolder();
     A->FNode = nullptr;
     A->FNodePrev = A->FNodeNext = nullptr;
     A = Next;
@@ -1210,6 +1245,7 @@ void TPatternMatchTerminalNode::FastClear() {
   FFirst = FLast = nullptr;
   FActivationCount = 0;
   FByMatch.Clear();
+  FIndexed = false;
 }
 
 std::string TPatternMatchTerminalNode::GetToString() const {

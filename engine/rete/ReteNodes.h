@@ -77,6 +77,15 @@ class TActivation : public TPersistent {
   friend class TPatternMatchTerminalNode;
   friend class TInferenceEngine;
   friend class TActivationAgenda;
+  // What the activation leaves in its token as the token's holder (TIEToken::FHolder): its address
+  // plus 1, which tells it from a memory entry.
+  void* HolderMark() const noexcept {
+    return reinterpret_cast<std::byte*>(const_cast<TActivation*>(this)) + 1;
+  }
+  // The token no longer finds this activation through itself.
+  void ReleaseHolder() noexcept {
+    if (FToken && FToken->FHolder == HolderMark()) FToken->FHolder = nullptr;
+  }
   TRule* FRule;
   IReteToken FToken;
   TPatternMatchTerminalNode* FNode;
@@ -331,13 +340,20 @@ class TPatternMatchTerminalNode : public TReteNode {
   // NoSlot).
   void Unlist(TActivation* Activation, size_t Slot = THashIndex<TActivation>::NoSlot);
   void Deactivate(TActivation* Activation, size_t Slot);
+  // Without FByMatch: the listed activation that holds Token itself, else nil.
+  TActivation* OwnActivation(const TIEToken& Token) const noexcept;
+  // Builds FByMatch for the listed activations; as it was when that fails.
+  void BuildIndex();
   TRule* FRule;
   bool FInitialized = false;
   // The activations, oldest first, linked through their FNodePrev and FNodeNext.
   TActivation* FFirst = nullptr;
   TActivation* FLast = nullptr;
   int FActivationCount = 0;
-  THashIndex<TActivation> FByMatch;  // by the hash of the partial match
+  // By the hash of the partial match. Kept only once a removal came with a token that no
+  // activation holds itself (which an activation's token then tells), until the list is empty.
+  THashIndex<TActivation> FByMatch;
+  bool FIndexed = false;
 };
 
 }  // namespace norvale

@@ -147,10 +147,13 @@ class TIEToken : public TInterfacedPersistent {
   TIEToken* FLastChild = nullptr;
   TIEToken* FPrevSibling = nullptr;
   TIEToken* FNextSibling = nullptr;  // nil when the token is in no parent's list
-  // Where a memory that finds its own tokens without an identity index keeps this very token (an
-  // entry of that memory, which sets and clears it); nil when none does. Never copied.
+  // What holds this very token and finds it through it rather than by an identity index: an entry
+  // of a memory, or an activation (the address plus 1), which sets and clears it; nil when none
+  // does. Never copied.
   friend class TTokenMemory;
-  void* FMemoryEntry = nullptr;
+  friend class TPatternMatchTerminalNode;
+  friend class TActivation;
+  void* FHolder = nullptr;
 
   // Takes this token out of its parent's list.
   void LeaveParent() noexcept;

@@ -364,7 +364,7 @@ inline __attribute__((always_inline)) TTokenMemory::TEntry* TTokenMemory::NewEnt
   } else {
     E->Owner = this;
   }
-  if (FIdentityOnDemand && !Token->FMemoryEntry) Token->FMemoryEntry = E;
+  if (FIdentityOnDemand && !Token->FHolder) Token->FHolder = E;
   E->HasFact = Token->FactPtr() != nullptr;
   E->Pins = 0;
   E->Removed = false;

@@ -316,14 +316,16 @@ class TTokenMemory {
   TEntry* FindToRemove(const TIEToken& Token, size_t& Slot);
   // Without an identity index: the entry of this memory that stores Token itself, else nil.
   TEntry* OwnEntry(const TIEToken& Token) const noexcept {
-    auto* E = static_cast<TEntry*>(Token.FMemoryEntry);
+    // An activation's address is marked by its lowest bit.
+    if (reinterpret_cast<uintptr_t>(Token.FHolder) & 1) return nullptr;
+    auto* E = static_cast<TEntry*>(Token.FHolder);
     return E && E->Owner == this ? E : nullptr;
   }
   // Builds the identity index of a memory without one; as it was when that fails.
   void BuildIdentityIndex();
   // Entry no longer stores its token for this memory.
   static void Disown(TEntry* Entry) noexcept {
-    if (Entry->Token && Entry->Token->FMemoryEntry == Entry) Entry->Token->FMemoryEntry = nullptr;
+    if (Entry->Token && Entry->Token->FHolder == Entry) Entry->Token->FHolder = nullptr;
   }
   // The stored token that is the same partial match as Token, trying the last one found first.
   TEntry* FindRecent(const TIEToken& Token, uint64_t Hash);

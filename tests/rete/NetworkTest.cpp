@@ -431,6 +431,62 @@ TEST_F(NetworkTest, ARuleCompiledDuringAPropagationMeetsTheFactOnItsWayOnce) {
   EXPECT_TRUE(Agenda().empty());
 }
 
+// A partial match leaves as the very token that brought it, or as another: a fact's own removal, a
+// token a join memory holds as well as an activation (rules sharing their first joins), or one
+// whose activation has fired meanwhile. Every way withdraws exactly its activations, also after a
+// terminal has emptied and filled again.
+TEST_F(NetworkTest, ActivationsLeaveWhicheverTokenTheirRemovalComesAs) {
+  Ordered("a");
+  Ordered("b");
+  Ordered("c");
+  auto P = [&](const char* T) { return [&, T](TRule* R) { return Pattern(R, T, {Var("x")}); }; };
+  NewRule("one", {P("a")});
+  NewRule("two", {P("a"), P("b")});
+  NewRule("twin", {P("a"), P("b")});  // a second terminal under the same join
+  NewRule("three", {P("a"), P("b"), P("c")});
+  NewRule("four", {P("a"), P("b"), [&](TRule* R) { return Pattern(R, "c", {Var("x")}, 1); }});
+  auto Retract = [&](int Id) {
+    for (const IFact& F : Engine->FactList())
+      if (F->ID() == Id) return Engine->Retract(F);
+    FAIL() << "no fact " << Id;
+  };
+  for (int Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    const int A1 = AssertOrdered("a", {I(1)}), A2 = AssertOrdered("a", {I(2)});
+    const int B1 = AssertOrdered("b", {I(1)}), B2 = AssertOrdered("b", {I(2)});
+    const int C1 = AssertOrdered("c", {I(1)});
+    auto Id = [](int F) { return "f-" + std::to_string(F); };
+    auto Sorted = [&] {
+      std::vector<std::string> R = Agenda();
+      std::sort(R.begin(), R.end());
+      return R;
+    };
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Sorted(), (V{"four:" + Id(A2) + ", " + Id(B2) + ", f--1", "one:" + Id(A1),
+                           "one:" + Id(A2), "three:" + Id(A1) + ", " + Id(B1) + ", " + Id(C1),
+                           "twin:" + Id(A1) + ", " + Id(B1), "twin:" + Id(A2) + ", " + Id(B2),
+                           "two:" + Id(A1) + ", " + Id(B1), "two:" + Id(A2) + ", " + Id(B2)}));
+    // Fires "two" for a 1: its token stays held by the memory of the join "three" goes on with.
+    for (TActivation* Act : Engine->Activations())
+      if (Act->Rule()->RuleName() == "two" && Act->Token()->Count() == 2 &&
+          Act->Token()->Facts(0)->ID() == A1) {
+        Engine->FireActivation(Act);
+        break;
+      }
+    Retract(C1);  // "four" for a 1 comes
+    Retract(B1);
+    EXPECT_EQ(Sorted(),
+              (V{"four:" + Id(A2) + ", " + Id(B2) + ", f--1", "one:" + Id(A1), "one:" + Id(A2),
+                 "twin:" + Id(A2) + ", " + Id(B2), "two:" + Id(A2) + ", " + Id(B2)}));
+    Retract(A2);
+    EXPECT_EQ(Sorted(), (V{"one:" + Id(A1)}));
+    Retract(A1);
+    Retract(B2);
+    EXPECT_TRUE(Agenda().empty());
+    EXPECT_TRUE(Engine->FactList().empty());
+  }
+}
+
 // Each join of (q ?x) (q ?y) (q ?z) is fed by the alpha node of q. When a fact arrives, the first
 // join's matches reach the second join before the fact itself does: the second join must not meet
 // the fact from the left and then again from the right.
