@@ -286,6 +286,21 @@ class TTokenMemory {
   static IReteToken& PrefixOf(TGroup* G) noexcept {
     return *reinterpret_cast<IReteToken*>(KeyRoomOf(G));
   }
+  // Starts loading what a walk reaches after Entry: the next entry's token and the entry after it.
+  // The next entry itself was loaded so a step earlier; a walk starts loading its first two.
+  template <bool ByKey>
+  __attribute__((always_inline)) static void PrefetchAfter(const TEntry* Entry,
+                                                           const TEntry* Last) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    if (Entry == Last) return;
+    const TEntry* Next = ByKey ? Entry->KeyNext : Entry->Next;
+    __builtin_prefetch(Next->Token.Get());
+    if (Next != Last) __builtin_prefetch(ByKey ? Next->KeyNext : Next->Next);
+#else
+    (void)Entry;
+    (void)Last;
+#endif
+  }
   struct TEveryEntry {
     bool operator()(const TEntry*) const noexcept { return true; }
   };
@@ -447,6 +462,7 @@ void TTokenMemory::Visit(TEntry* First, TEntry* Last, F& Fn, TUsers User, const 
     if (!E->Removed && (!ForUser || (E->SeenBy & User)) && Filter(E)) {
       // Pinned, E keeps its links whatever the callback removes.
       Pin.Set(E);
+      PrefetchAfter<ByKey>(E, Last);
       if constexpr (std::is_invocable_v<F&, const IReteToken&>) {
         // A callback taking the reference gets the entry's own, valid while E is pinned.
         if constexpr (std::is_same_v<std::invoke_result_t<F&, const IReteToken&>, bool>) {
