@@ -1058,8 +1058,9 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
           LeftActivation(Token, Key, Stored.Get(), nullptr, true);
           if (!FAskers.empty()) AskForBackChain(Token);
         }
-      } else if (IReteToken Old = FLeft->Remove(*Token)) {
-        Withdraw(*Old);
+      } else {
+        Token->PrefetchRemoval();
+        if (IReteToken Old = FLeft->Remove(*Token)) Withdraw(*Old);
       }
       break;
     default:

@@ -96,6 +96,15 @@ class TIEToken : public TInterfacedPersistent {
     Whole = false;
     return nullptr;
   }
+  // Starts loading what the removal of this very token reads next: what holds it (the entry of a
+  // memory, or an activation) and its newest extension. Loaded side by side rather than one after
+  // the other.
+  void PrefetchRemoval() const noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(FHolder);
+    __builtin_prefetch(FLastChild);
+#endif
+  }
   const IFact& Fact() const noexcept { return FFact; }
   TFact* FactPtr() const noexcept { return FFact.Get(); }
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past
