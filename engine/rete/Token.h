@@ -110,13 +110,18 @@ class TIEToken : public TInterfacedPersistent {
   // Position 0 is the first fact of the chain, Count - 1 this token's own; any index at or past
   // Count - 1 gives the newest fact.
   TFact* Facts(int Index) const noexcept {
+    const TIEToken* T = Walk(Index);
+    return T ? T->FFact.Get() : nullptr;
+  }
+  // The token of the chain whose own fact holds position Index (this one for any index at or past
+  // Count - 1); nil for a position before the root.
+  const TIEToken* Walk(int Index) const noexcept {
     const TIEToken* T = this;
-    // Walk towards the root until the token whose own fact holds the position.
     while (static_cast<int64_t>(T->FCount) - Index >= 2) {
       T = T->FParent.Get();
-      if (!T) return nullptr;  // a position before the root
+      if (!T) return nullptr;
     }
-    return T->FFact.Get();
+    return T;
   }
   IFact GetFacts(int Index) const { return IFact(Facts(Index)); }
   const IReteToken& Parent() const noexcept { return FParent; }

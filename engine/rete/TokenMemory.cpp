@@ -60,8 +60,13 @@ TTokenMemory::TTokenMemory(TTokenKeyKind Kind, TTokenKeySpec Spec, bool IndexOnD
   if (FSpec.Parts.empty() || FSpec.Parts.size() > static_cast<size_t>(MaxTokenKeyParts))
     throw EIEException("A token key has 1 to " + std::to_string(MaxTokenKeyParts) + " parts");
   FParts = static_cast<int>(FSpec.Parts.size());
-  for (int I = 0; I < FParts; ++I)
+  for (int I = 0; I < FParts; ++I) {
     FReaders[I] = TSlotReader{FSpec.Parts[I].SlotName, FSpec.Parts[I].SubIndex};
+    FOrder[I] = I;
+  }
+  std::stable_sort(FOrder, FOrder + FParts, [&](int A, int B) {
+    return FSpec.Parts[A].FactIndex > FSpec.Parts[B].FactIndex;
+  });
   FKeyRefs = static_cast<size_t>(FParts);
   FIndexOnDemand = IndexOnDemand;
   FIndexed = !IndexOnDemand;
@@ -118,9 +123,16 @@ TTokenMemory::TGroup* TTokenMemory::NewGroup() {
 TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
   TTokenKey K;
   if (FKind != tkkSlot) return K;
-  for (int I = 0; I < FParts; ++I) {
+  // The walk goes on from where the part before stopped: the positions come newest first.
+  const TIEToken* T = &Token;
+  for (int J = 0; J < FParts; ++J) {
+    const int I = FOrder[J];
     const int At = FSpec.Parts[I].FactIndex;
-    const TIEValue* V = At < Token.Count() ? FReaders[I].Read(Token.Facts(At)) : nullptr;
+    const TIEValue* V = nullptr;
+    if (At < Token.Count()) {
+      T = T->Walk(At);
+      V = T ? FReaders[I].Read(T->FactPtr()) : nullptr;
+    }
     if (!V) {
       K = TTokenKey();
       return K;

@@ -408,6 +408,9 @@ class TTokenMemory {
   uint64_t FAddedUnindexed = 0;
   int FParts = 0;  // tkkSlot: the number of key parts
   TSlotReader FReaders[MaxTokenKeyParts];
+  // The parts by their fact's position, the newest first, so that one walk towards the root of a
+  // token reads them all.
+  int FOrder[MaxTokenKeyParts] = {};
   int FCount = 0;
   bool FCleared = false;
   TEntry* FHead = nullptr;  // insertion order, removed-but-pinned entries included

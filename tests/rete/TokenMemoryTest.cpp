@@ -225,6 +225,27 @@ TEST_F(TokenMemoryTest, CompositeKeysMatchOnEveryPart) {
   EXPECT_EQ(Visit(NewInteger(1), NewAtom("p")), (Strings{"f-7, f-107"}));
 }
 
+// The parts name positions in any order, the same one twice too; each reads its own fact.
+TEST_F(TokenMemoryTest, KeyPartsReadTheirPositionsInAnyOrder) {
+  TTokenMemory M(tkkSlot, TTokenKeySpec({{1, "x", NoSubIndex},
+                                         {0, "x", NoSubIndex},
+                                         {2, "x", NoSubIndex},
+                                         {1, "x", NoSubIndex}}));
+  const IReteToken Two =
+      Extend(Extend(nullptr, MakeFact(1, NewInteger(10))), MakeFact(2, NewInteger(20)));
+  const IReteToken Three = Extend(Two, MakeFact(3, NewInteger(30)));
+  const TTokenKey Key = M.ReadKey(*Three);
+  ASSERT_EQ(Key.Count, 4);
+  std::vector<int64_t> Values;
+  for (int I = 0; I < Key.Count; ++I) Values.push_back(Key.Values[I]->AsInteger());
+  EXPECT_EQ(Values, (std::vector<int64_t>{20, 10, 30, 20}));
+  EXPECT_EQ(M.ReadKey(*Two).Count, 0);  // no fact at position 2
+  ASSERT_TRUE(M.Add(Three));
+  Strings Found;
+  M.ForEachWithKey(Key, [&](TIEToken& T) { Found.push_back(T.GetToFactsString()); });
+  EXPECT_EQ(Found, (Strings{"f-1, f-2, f-3"}));
+}
+
 TEST_F(TokenMemoryTest, AKeyHasOneToFourParts) {
   EXPECT_THROW(TTokenMemory(tkkSlot, TTokenKeySpec(std::vector<TTokenKeyPart>{})), EIEException);
   std::vector<TTokenKeyPart> Five(5, TTokenKeyPart{0, "x", NoSubIndex});
