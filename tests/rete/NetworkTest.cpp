@@ -77,6 +77,13 @@ class NetworkTest : public ::testing::Test {
     }
     return P;
   }
+  // A pattern (Name ?Variable) whose field is also tested by calling Function with Args.
+  TIEPattern* CallingPattern(TRule* R, const std::string& Name, const char* Variable,
+                             const std::string& Function, std::initializer_list<IIEValue> Args) {
+    TIEPattern* P = Pattern(R, Name, {Var(Variable)});
+    P->AddTest(SDefaultSlotName, NewRef<TIEValue>(Call(Function, Args)), true, false, 0);
+    return P;
+  }
   TRule* NewRule(const std::string& Name,
                  std::initializer_list<std::function<TIEPattern*(TRule*)>> Patterns,
                  std::initializer_list<IIEValue> Record = {}) {
@@ -415,10 +422,7 @@ TEST_F(NetworkTest, ARuleCompiledDuringAPropagationMeetsTheFactOnItsWayOnce) {
   TRule* R = NewObject<TRule>(Engine);
   R->SetRuleName("old");
   R->Patterns().Add(Pattern(R, "b", {Var("x")}));
-  TIEPattern* P = Pattern(R, "a", {Var("y")});
-  P->AddTest(SDefaultSlotName, NewRef<TIEValue>(Call("compile", {Var("x"), Var("y")})), true, false,
-             0);
-  R->Patterns().Add(P);
+  R->Patterns().Add(CallingPattern(R, "a", "y", "compile", {Var("x"), Var("y")}));
   Engine->Rules().Add(R);
   AssertOrdered("b", {I(1)});
   AssertOrdered("a", {I(2)});  // the test runs, and compiles "new", while a 2 is on its way
@@ -551,10 +555,7 @@ TEST_F(NetworkTest, AFactStoppedByARaisingTestStaysUnmetWhereItDidNotArrive) {
   TRule* R = NewObject<TRule>(Engine);
   R->SetRuleName("r");
   R->Patterns().Add(Pattern(R, "q", {Var("x")}));
-  TIEPattern* P = Pattern(R, "q", {Var("y")});
-  P->AddTest(SDefaultSlotName, NewRef<TIEValue>(Call("check", {Var("x"), Var("y")})), true, false,
-             0);
-  R->Patterns().Add(P);
+  R->Patterns().Add(CallingPattern(R, "q", "y", "check", {Var("x"), Var("y")}));
   R->Patterns().Add(Pattern(R, "q", {Var("z")}));
   Engine->Rules().Add(R);
 
