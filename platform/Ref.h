@@ -1,4 +1,4 @@
-// Intrusive, atomically counted objects and the Ref<T> handle.
+// Intrusive, counted objects and the Ref<T> handle.
 #pragma once
 
 #include <atomic>
@@ -9,8 +9,11 @@
 
 namespace norvale {
 
-// Adds an atomic reference count to a class of the object hierarchy. An object is freed (through
-// its BeforeDestruction and virtual destructor) when its last reference goes. Objects marked
+// Adds a reference count to a class of the object hierarchy. An object is freed (through its
+// BeforeDestruction and virtual destructor) when its last reference goes. The count is atomic, so
+// that references may be taken and dropped on several threads at once; a class whose objects are
+// only ever counted by one thread at a time (handing one over to another thread synchronises
+// anyway) may count without atomic instructions (MakeLocal in its constructors). Objects marked
 // permanent are never counted and never freed.
 template <class Base>
 class TCountedBase : public Base {
@@ -18,16 +21,39 @@ class TCountedBase : public Base {
   using Base::Base;
 
   void AddRef() const noexcept {
-    if (!FPermanent) FRefCount.fetch_add(1, std::memory_order_relaxed);
+    if (FCounting == ckLocal)
+      ++FRefCount;
+    else if (FCounting == ckShared)
+      std::atomic_ref<int32_t>(FRefCount).fetch_add(1, std::memory_order_relaxed);
   }
   void Release() const noexcept {
-    if (FPermanent) return;
-    if (FRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy();
+    if (FCounting == ckLocal) {
+      if (--FRefCount == 0) Destroy();
+    } else if (FCounting == ckShared) {
+      if (std::atomic_ref<int32_t>(FRefCount).fetch_sub(1, std::memory_order_acq_rel) == 1)
+        Destroy();
+    }
   }
-  int32_t RefCount() const noexcept { return FRefCount.load(std::memory_order_relaxed); }
-  bool IsPermanent() const noexcept { return FPermanent; }
+  int32_t RefCount() const noexcept {
+    return std::atomic_ref<int32_t>(FRefCount).load(std::memory_order_relaxed);
+  }
+  bool IsPermanent() const noexcept { return FCounting == ckPermanent; }
   // Shared constants: never counted, never freed.
-  void MakePermanent() noexcept { FPermanent = true; }
+  void MakePermanent() noexcept { FCounting = ckPermanent; }
+
+ protected:
+  // Counts this object with plain instructions: it is counted by one thread at a time.
+  void MakeLocal() noexcept {
+    if (FCounting == ckShared) FCounting = ckLocal;
+  }
+  // AddRef and Release for a class that makes every object of its local: a class hides the
+  // general ones with these where a reference of its own type is counted.
+  void AddLocalRef() const noexcept {
+    if (FCounting != ckPermanent) ++FRefCount;
+  }
+  void ReleaseLocal() const noexcept {
+    if (FCounting != ckPermanent && --FRefCount == 0) Destroy();
+  }
 
  private:
   // Kept out of line, so that every release is small enough to be inlined where it happens.
@@ -37,8 +63,10 @@ class TCountedBase : public Base {
     delete Self;
   }
 
-  mutable std::atomic<int32_t> FRefCount{0};
-  bool FPermanent = false;
+  enum TCounting : uint8_t { ckShared, ckLocal, ckPermanent };
+  // Atomic access (std::atomic_ref) unless the object is local.
+  alignas(std::atomic_ref<int32_t>::required_alignment) mutable int32_t FRefCount = 0;
+  TCounting FCounting = ckShared;
 };
 
 // A counted reference. Copying adds one reference; nil is allowed.

@@ -116,6 +116,7 @@ uint32_t FoldPrintedHash(uint32_t H, const TIEValue& V) {
 }
 
 TFact::TFact(const IFactTemplate& Template) : FTemplate(Template) {
+  MakeLocal();
   if (!FTemplate) return;
   TValueArray Values(FTemplate->SlotCapacity());
   TakeValues(Values.Release(), Values.Count());

@@ -11,6 +11,8 @@ namespace norvale {
 
 // A fact. Its values are a flat table indexed by the template's slot positions, so reading a slot
 // on the match path costs an index. A slot that was never set reads as a copy of its default.
+// A fact belongs to the engine of its template, which runs on one thread at a time: facts are
+// counted without atomic instructions (every partial match holding a fact counts it).
 class TFact : public TCloneable {
  public:
   explicit TFact(const IFactTemplate& Template = nullptr);
@@ -20,6 +22,8 @@ class TFact : public TCloneable {
   // Facts are made for every assertion and copy: they come from a pool of blocks.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
+  void AddRef() const noexcept { AddLocalRef(); }
+  void Release() const noexcept { ReleaseLocal(); }
 
   int32_t ID() const noexcept { return FID; }
   virtual void SetID(int32_t Value) { FID = Value; }

@@ -52,7 +52,9 @@ inline int CountBelow(int Count) {
 }  // namespace
 
 TIEToken::TIEToken(TTokenAction Action, const IFact& Fact)
-    : FTag(static_cast<uint8_t>(Action)), FCount(1), FFact(Fact), FIdentity(Share(0, Fact.Get())) {}
+    : FTag(static_cast<uint8_t>(Action)), FCount(1), FFact(Fact), FIdentity(Share(0, Fact.Get())) {
+  MakeLocal();
+}
 
 // A nil parent counts as the clear token (no facts, code 0).
 TIEToken::TIEToken(const IReteToken& Parent, const IFact& Fact)
@@ -62,7 +64,9 @@ TIEToken::TIEToken(const IReteToken& Parent, const IFact& Fact)
       FFact(Fact),
       FParent(Parent),
       FIdentity((Parent && Parent->FCount > 0 ? Parent->FIdentity : 0) +
-                Share(FCount - 1, Fact.Get())) {}
+                Share(FCount - 1, Fact.Get())) {
+  MakeLocal();
+}
 
 TIEToken::TIEToken(const TIEToken& Source)
     : TInterfacedPersistent(),
@@ -71,9 +75,12 @@ TIEToken::TIEToken(const TIEToken& Source)
       FStrength(Source.FStrength),
       FFact(Source.FFact),
       FParent(Source.FParent),
-      FIdentity(Source.FIdentity) {}
+      FIdentity(Source.FIdentity) {
+  MakeLocal();
+}
 
 TIEToken::TIEToken(const IReteToken& Source) {
+  MakeLocal();
   if (!Source) return;
   FTag = Source->FTag;
   FCount = Source->FCount;

@@ -14,10 +14,12 @@ using IReteToken = Ref<TIEToken>;
 
 // A chain of facts, one per matched pattern, linked from the newest back to the first; tagged
 // with what happened (add, remove, clear, update) and carrying the fuzzy strength of the match.
+// Tokens live within one engine, which runs on one thread at a time: they are counted without
+// atomic instructions.
 class TIEToken : public TInterfacedPersistent {
  public:
   // The clear token: no fact, taClear, strength 1.
-  TIEToken() = default;
+  TIEToken() { MakeLocal(); }
   // A fact token.
   TIEToken(TTokenAction Action, const IFact& Fact);
   // The most facts a partial match holds.
@@ -35,6 +37,8 @@ class TIEToken : public TInterfacedPersistent {
   // Tokens are made and dropped in the join loops: they come from a pool of blocks.
   static void* operator new(std::size_t Size);
   static void operator delete(void* Block, std::size_t Size) noexcept;
+  void AddRef() const noexcept { AddLocalRef(); }
+  void Release() const noexcept { ReleaseLocal(); }
   ~TIEToken() override {
     if (FNextSibling) LeaveParent();
   }

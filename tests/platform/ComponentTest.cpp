@@ -125,28 +125,35 @@ TEST(TwoPhaseConstruction, AfterConstructionDispatchesOverrides) {
 
 class TCounted : public TInterfacedPersistent {
  public:
-  explicit TCounted(int* Freed) : FFreed(Freed) {}
+  TCounted(int* Freed, bool Local) : FFreed(Freed) {
+    if (Local) MakeLocal();
+  }
   ~TCounted() override { ++*FFreed; }
 
  private:
   int* FFreed;
 };
 
+// Counted with atomic instructions or with plain ones: the same lifetime either way.
 TEST(Ref, FreesOnLastReferenceAndNeverForPermanentObjects) {
-  int Freed = 0;
-  {
-    Ref<TCounted> A = NewRef<TCounted>(&Freed);
-    Ref<TCounted> B = A;
-    EXPECT_EQ(A->RefCount(), 2);
-    A = nullptr;
-    EXPECT_EQ(Freed, 0);
+  for (bool Local : {false, true}) {
+    SCOPED_TRACE(Local ? "local" : "shared");
+    int Freed = 0;
+    {
+      Ref<TCounted> A = NewRef<TCounted>(&Freed, Local);
+      Ref<TCounted> B = A;
+      EXPECT_EQ(A->RefCount(), 2);
+      A = nullptr;
+      EXPECT_EQ(B->RefCount(), 1);
+      EXPECT_EQ(Freed, 0);
+    }
+    EXPECT_EQ(Freed, 1);
+    auto* P = new TCounted(&Freed, Local);
+    P->MakePermanent();
+    { Ref<TCounted> C(P); }
+    EXPECT_EQ(Freed, 1);
+    delete P;
   }
-  EXPECT_EQ(Freed, 1);
-  auto* P = new TCounted(&Freed);
-  P->MakePermanent();
-  { Ref<TCounted> C(P); }
-  EXPECT_EQ(Freed, 1);
-  delete P;
 }
 
 // --- class registry and published properties ------------------------------------------------
