@@ -379,6 +379,8 @@ void TIEConsoleDlg::UpdateMenus() {
 }
 
 void TIEConsoleDlg::UpdateRunActions(bool Enabled) {
+  // Called for every activation that comes or goes: usually nothing changes.
+  if (FActions[caIERun].Enabled == Enabled && FActions[caIEStep].Enabled == Enabled) return;
   SetAction(caIERun, Enabled, FActions[caIERun].Visible);
   SetAction(caIEStep, FActions[caIERun].Enabled, FActions[caIEStep].Visible);
 }
