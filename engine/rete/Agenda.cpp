@@ -41,7 +41,7 @@ void TActivationAgenda::Add(TActivation* A) {
                   : AtHead     ? G.Low - 1
                                : G.High + 1;
   if (Place < G.Base || Place >= G.Base + static_cast<int64_t>(G.Tree.size())) {
-    G.Renumber();  // A included: it is on the list already
+    G.Renumber(AtHead);  // A included: it is on the list already
     return;
   }
   A->FAgendaPlace = Place;
@@ -65,11 +65,12 @@ int TActivationAgenda::TGroup::Before(int64_t Place) const {
   return Sum;
 }
 
-void TActivationAgenda::TGroup::Renumber() {
-  const size_t Room = static_cast<size_t>(Count) + 32;
-  Tree.assign(static_cast<size_t>(Count) + 2 * Room, 0);
+void TActivationAgenda::TGroup::Renumber(bool AtHead) {
+  // The room is on the side where activations join: the other end only gives places back.
+  const size_t Room = 2 * static_cast<size_t>(Count) + 64, Other = 16;
+  Tree.assign(static_cast<size_t>(Count) + Room + Other, 0);
   Base = 0;
-  int64_t Place = static_cast<int64_t>(Room);
+  int64_t Place = static_cast<int64_t>(AtHead ? Room : Other);
   Low = Place;
   for (TActivation* X = Head; X; X = X->FAgendaNext) {
     X->FAgendaPlace = Place;

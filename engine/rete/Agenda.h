@@ -67,8 +67,9 @@ class TActivationAgenda : public TObject {
     void Count1(int64_t Place, int Delta);
     // The number of activations at places below Place.
     int Before(int64_t Place) const;
-    // Gives the members consecutive places in the middle of a tree with room on both sides.
-    void Renumber();
+    // Gives the members consecutive places in a new tree, with room at the head (AtHead) or at
+    // the tail for the activations to come.
+    void Renumber(bool AtHead);
   };
   using TGroups = std::map<int, TGroup, std::greater<int>>;
   // The group of Salience (end() when there is none), trying the one last added to first.
