@@ -193,6 +193,12 @@ class TIEValue : public TCloneable {
   virtual bool EqualsStar(const TIEValue* Value) const;
   bool EqualsStar(const IIEValue& Value) const { return EqualsStar(Value.Get()); }
   int32_t GetHashCode() const override;
+  // GetHashCode without a call for the kinds of values that keys hold most.
+  int32_t KeyHash() const noexcept {
+    if (FType == dtAtom || FType == dtString) return FText.Hash();
+    if (FType == dtInteger) return FInteger;
+    return GetHashCode();
+  }
   std::string GetToString() const override;
   std::string ToString() const { return GetToString(); }
 

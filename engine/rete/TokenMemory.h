@@ -58,7 +58,7 @@ struct TTokenKey {
   // Takes the hash of the Count values.
   void Seal() {
     uint64_t H = 0;
-    for (int I = 0; I < Count; ++I) H = H * 31 + static_cast<uint32_t>(Values[I]->GetHashCode());
+    for (int I = 0; I < Count; ++I) H = H * 31 + static_cast<uint32_t>(Values[I]->KeyHash());
     Hash = MixHash(H);
   }
   explicit operator bool() const noexcept { return Count > 0; }
