@@ -127,6 +127,7 @@ TIEValue::TIEValue(std::string Text, TIEType Type) {
   if (!IEStringTypes.Contains(Type)) throw EIEException(SInvalidValueType);
   FType = Type;
   FText = TSharedText(Text);
+  FTextHash = FText.Hash();
 }
 
 TIEValue::TIEValue(int32_t Value, TIEType Type) {
@@ -403,6 +404,7 @@ void TIEValue::SetText(TIEType Type, const std::string& Value) {
   Changing();
   FType = Type;
   FText = TSharedText(Value);
+  FTextHash = FText.Hash();
   Changed();
 }
 
@@ -554,6 +556,7 @@ void TIEValue::CopyPayload(const TIEValue& S, bool CloneLists) {
     case dtSlot:
     case dtMultiSlot:
       FText = S.FText;
+      FTextHash = S.FTextHash;
       FType = S.FType;
       break;
     case dtInteger:

@@ -195,7 +195,7 @@ class TIEValue : public TCloneable {
   int32_t GetHashCode() const override;
   // GetHashCode without a call for the kinds of values that keys hold most.
   int32_t KeyHash() const noexcept {
-    if (FType == dtAtom || FType == dtString) return FText.Hash();
+    if (FType == dtAtom || FType == dtString) return FTextHash;
     if (FType == dtInteger) return FInteger;
     return GetHashCode();
   }
@@ -252,6 +252,8 @@ class TIEValue : public TCloneable {
   bool FBindingInfo = false;
   TSharedText FText;
   union {
+    // For the text types: FText's hash, kept beside the type so that hashing loads no more.
+    int32_t FTextHash;
     int32_t FInteger;
     double FFloat;
     TInterfacedPersistent* FRef;

@@ -130,6 +130,16 @@ TEST(Value, EqualValuesHashAlike) {
   IIEValue L2 = NewList(ListOf({NewAtom("b"), NewAtom("a")}));
   EXPECT_EQ(L1->GetHashCode(), L2->GetHashCode());
   EXPECT_EQ(NewList()->GetHashCode(), 0);
+  // The hash a join key takes is GetHashCode's, however the value got its content.
+  IIEValue Set = NewInteger(5);
+  Set->SetAsAtom("abc");
+  IIEValue Changed = NewAtom("abc");
+  Changed->SetAsString("xyz");
+  Changed->SetAsInteger(-7);
+  for (const IIEValue& V : {NewAtom("abc"), NewString("abc"), NewAtom("abc")->Clone(), Set, Changed,
+                            NewInteger(-7), NewFloat(2.5), NewRef<TIEValue>(), L1})
+    EXPECT_EQ(V->KeyHash(), V->GetHashCode()) << V->ToString();
+  EXPECT_EQ(Set->KeyHash(), CalculateHash("abc"));
 }
 
 // Values with equal texts share the text: changing one value must leave the others' text as it
