@@ -1022,11 +1022,11 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
   const bool Added = Token->Tag() != taRemove;
   // A token's key in its own memory is the key of its partners in the other (empty for a memory
   // without key).
-  TTokenKey Key;
   switch (CallType) {
-    case ctRight:
+    case ctRight: {
       // A right token is never changed once made: the memory keeps the very token. Without a
       // partial match in the left memory there is no partner to meet.
+      TTokenKey Key;
       if (FLeft->Empty()) {
         if (Added)
           FRight->Arrive(Token, FRightUser);
@@ -1041,9 +1041,11 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
           RightActivation(Token, Key, false);
       }
       break;
+    }
     case ctLeft:
       if (Added) {
-        Key = FLeft->ReadKey(*Token);
+        // Read straight into place: the key is not copied on its way.
+        const TTokenKey Key = FLeft->ReadKey(*Token);
         FLeft->Prefetch(*Token, Key);
         FRight->PrefetchKey(Key);
         // A join keeps the extensions it passes on with the stored token, and a negated join

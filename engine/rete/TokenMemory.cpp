@@ -119,10 +119,9 @@ TTokenMemory::TGroup* TTokenMemory::NewGroup() {
 
 // --- lookup --------------------------------------------------------------------------------------
 
-// One named result on every way out, built where the caller wants it.
-TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
-  TTokenKey K;
-  if (FKind != tkkSlot) return K;
+void TTokenMemory::ReadKeyTo(const TIEToken& Token, TTokenKey& K) const {
+  K = TTokenKey();
+  if (FKind != tkkSlot) return;
   // The walk goes on from where the part before stopped: the positions come newest first.
   const TIEToken* T = &Token;
   for (int J = 0; J < FParts; ++J) {
@@ -135,13 +134,12 @@ TTokenKey TTokenMemory::ReadKey(const TIEToken& Token) const {
     }
     if (!V) {
       K = TTokenKey();
-      return K;
+      return;
     }
     K.Values[I] = V;
   }
   K.Count = FParts;
   K.Seal();
-  return K;
 }
 
 // A token found again is usually an extension of the very parent the stored one extends, so the
@@ -347,10 +345,10 @@ bool TTokenMemory::ArriveAny(const IReteToken& Token, TUsers User, TTokenKey& Ke
   const uint64_t H = ChainHash(Token.Get());
   if (TEntry* E = FindStored(*Token, H)) {
     if (!TakeIn(E, User)) return false;
-    Key = KeyOf(E);
+    KeyOf(E, Key);
     return true;
   }
-  Key = ReadKey(*Token);
+  ReadKeyTo(*Token, Key);
   if (Partners) Partners->PrefetchKey(Key);
   NewEntry(Token, Key, User, H);
   return true;
@@ -468,7 +466,7 @@ IReteToken TTokenMemory::Remove(const TIEToken& Token, TUsers User, TTokenKey& K
   TEntry* E = FindToRemove(Token, Slot);
   if (!E || !(E->SeenBy & User)) return nullptr;
   IReteToken Stored = E->Token;
-  Key = KeyOf(E);
+  KeyOf(E, Key);
   // An entry Hold let go of now left the identity index when it was removed: the index is as it
   // was found.
   Hold.Set(E);

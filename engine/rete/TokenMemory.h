@@ -157,7 +157,7 @@ class TTokenMemory {
               const TTokenMemory* Partners = nullptr) {
     if (TEntry* E = RecentFor(Token.Get())) [[likely]] {
       if (!TakeIn(E, User)) return false;
-      Key = KeyOf(E);
+      KeyOf(E, Key);
       return true;
     }
     return ArriveAny(Token, User, Key, Partners);
@@ -193,7 +193,13 @@ class TTokenMemory {
 
   // The key of Token under this memory's spec, part by part (for tkkSlot): empty when a part
   // cannot be read, and always for the other kinds.
-  TTokenKey ReadKey(const TIEToken& Token) const;
+  TTokenKey ReadKey(const TIEToken& Token) const {
+    TTokenKey K;
+    ReadKeyTo(Token, K);
+    return K;
+  }
+  // The same, written into K.
+  void ReadKeyTo(const TIEToken& Token, TTokenKey& K) const;
 
   // Start loading what Add, Find or Remove of Token (whose key, read by the caller, is Key),
   // respectively ForEachWithKey(Key), read first; a join calls them for both its memories before
@@ -357,18 +363,20 @@ class TTokenMemory {
     FCleared = false;
     return true;
   }
-  // The key of Entry's group; read from its token while the memory keeps no key index.
-  __attribute__((always_inline)) TTokenKey KeyOf(const TEntry* Entry) const {
-    TTokenKey K;
+  // K becomes the key of Entry's group; read from its token while the memory keeps no key index.
+  // Keys are written in place rather than copied: a key copied whole right after it was written
+  // part by part waits for the parts to reach the cache.
+  __attribute__((always_inline)) void KeyOf(const TEntry* Entry, TTokenKey& K) const {
     const TGroup* G = Entry->Group;
-    if (FKind != tkkSlot) return K;
-    if (!FIndexed) [[unlikely]]
-      return ReadKey(*Entry->Token);
-    if (!G) return K;
+    if (FKind == tkkSlot && !FIndexed) [[unlikely]] {
+      ReadKeyTo(*Entry->Token, K);
+      return;
+    }
+    K = TTokenKey();
+    if (FKind != tkkSlot || !G) return;
     for (int I = 0; I < FParts; ++I) K.Values[I] = KeysOf(const_cast<TGroup*>(G))[I].Get();
     K.Count = FParts;
     K.Hash = G->Hash;
-    return K;
   }
   // The entry last added or found when it stores Token itself.
   TEntry* RecentFor(const TIEToken* Token) const noexcept {
