@@ -36,16 +36,14 @@ void TActivationAgenda::Add(TActivation* A) {
   }
   ++G.Count;
   ++FCount;
-  // Its place: the first of an empty group, else next to the end it joined.
-  int64_t Place = G.Count == 1 ? G.Base + static_cast<int64_t>(G.Tree.size()) / 2
-                  : AtHead     ? G.Low - 1
-                               : G.High + 1;
+  if (!G.Follow()) return;
+  // Its place: next to the end it joined, while there is room.
+  const int64_t Place = AtHead ? G.Low - 1 : G.High + 1;
   if (Place < G.Base || Place >= G.Base + static_cast<int64_t>(G.Tree.size())) {
-    G.Renumber(AtHead);  // A included: it is on the list already
+    G.Counted = false;
     return;
   }
   A->FAgendaPlace = Place;
-  if (G.Count == 1) G.Low = G.High = Place;
   if (AtHead)
     G.Low = Place;
   else
@@ -65,11 +63,13 @@ int TActivationAgenda::TGroup::Before(int64_t Place) const {
   return Sum;
 }
 
-void TActivationAgenda::TGroup::Renumber(bool AtHead) {
+void TActivationAgenda::TGroup::Renumber(bool AtHead) const {
   // The room is on the side where activations join: the other end only gives places back.
   const size_t Room = 2 * static_cast<size_t>(Count) + 64, Other = 16;
   Tree.assign(static_cast<size_t>(Count) + Room + Other, 0);
   Base = 0;
+  Counted = true;
+  Changes = 0;
   int64_t Place = static_cast<int64_t>(AtHead ? Room : Other);
   Low = Place;
   for (TActivation* X = Head; X; X = X->FAgendaNext) {
@@ -105,14 +105,15 @@ bool TActivationAgenda::Extract(TActivation* A) {
     FSpare = FGroups.extract(It);
     TGroup& Spare = FSpare.mapped();
     Spare.Head = Spare.Tail = nullptr;
-    Spare.Base = Spare.Low = 0;
-    Spare.High = -1;
-    Spare.Tree.clear();  // a new group starts from an empty tree; the storage stays
+    Spare.Counted = false;
+    Spare.Tree.clear();  // a new group starts without places; the storage stays
     return true;
   }
-  G.Count1(A->FAgendaPlace, -1);
-  G.Low = G.Head->FAgendaPlace;
-  G.High = G.Tail->FAgendaPlace;
+  if (G.Follow()) {
+    G.Count1(A->FAgendaPlace, -1);
+    G.Low = G.Head->FAgendaPlace;
+    G.High = G.Tail->FAgendaPlace;
+  }
   return true;
 }
 
@@ -136,6 +137,7 @@ int TActivationAgenda::IndexOf(const TActivation* A) const {
       // The ends, where activations usually come and go, are known without the tree.
       if (A == G.Head) return Index;
       if (A == G.Tail) return Index + G.Count - 1;
+      if (!G.Counted) G.Renumber(FStrategy == ssDepthFirst);
       return Index + G.Before(A->FAgendaPlace);
     }
     Index += G.Count;

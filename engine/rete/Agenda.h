@@ -15,12 +15,13 @@ class TInferenceEngine;
 // Activations ordered by salience, highest first; among equal saliences the strategy decides:
 // depth-first puts a new activation before every activation of its salience, breadth-first after
 // every one. Each salience is a group kept in a map, so placing an activation costs O(log groups).
-// Within a group every activation holds a place number that grows from head to tail (a new head
-// takes one below the lowest, a new tail one above the highest), and a Fenwick tree over the
-// places counts the activations before a place: an activation's index (asked for by every agenda
-// event) costs O(groups + log group size), not a walk of the agenda. When a group runs out of
-// free places its members are renumbered, which costs O(members) after at least as many
-// additions. The agenda owns the activations on it.
+// An activation's index (asked for by every agenda event) is known at once at either end of its
+// group, where activations usually come and go. For the others, a group numbers its members with
+// places that grow from head to tail (a new head takes one below the lowest, a new tail one above
+// the highest) and counts them in a Fenwick tree over the places, so an index costs O(groups +
+// log group size). The places and the tree are made when an index first needs them, in O(members);
+// they follow the group's changes after that, until more changes came without such an index than
+// making them again would cost. The agenda owns the activations on it.
 class TActivationAgenda : public TObject {
  public:
   TActivationAgenda() = default;
@@ -59,17 +60,28 @@ class TActivationAgenda : public TObject {
     TActivation* Head = nullptr;
     TActivation* Tail = nullptr;
     int Count = 0;
-    // Places Base .. Base + Tree.size() - 1 are counted by Tree (a Fenwick tree, 1-based inside);
-    // Low and High are the places of the head and the tail.
-    int64_t Base = 0, Low = 0, High = -1;
-    std::vector<int> Tree;
+    // While Counted, places Base .. Base + Tree.size() - 1 are counted by Tree (1-based inside),
+    // and Low and High are the places of the head and the tail. Made by an index that needs them.
+    mutable bool Counted = false;
+    mutable int64_t Base = 0, Low = 0, High = -1;
+    // The changes followed since the places were made.
+    mutable int64_t Changes = 0;
+    mutable std::vector<int> Tree;
+    // Whether the places follow a change; they stop when following costs more than making them
+    // again.
+    bool Follow() noexcept {
+      if (!Counted) return false;
+      if (++Changes <= static_cast<int64_t>(Count) + 64) return true;
+      Counted = false;
+      return false;
+    }
     // Adds Delta to the count at Place.
     void Count1(int64_t Place, int Delta);
     // The number of activations at places below Place.
     int Before(int64_t Place) const;
     // Gives the members consecutive places in a new tree, with room at the head (AtHead) or at
     // the tail for the activations to come.
-    void Renumber(bool AtHead);
+    void Renumber(bool AtHead) const;
   };
   using TGroups = std::map<int, TGroup, std::greater<int>>;
   // The group of Salience (end() when there is none), trying the one last added to first.

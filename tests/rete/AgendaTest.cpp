@@ -199,6 +199,41 @@ TEST_F(AgendaTest, IndexesFollowTheOrderThroughLongMixesOfChanges) {
   EXPECT_TRUE(Check());
 }
 
+// The index of an activation inside its level, asked for now and then or at every change, while
+// activations come at one end (a few at the other) and leave from anywhere: the answer is the
+// activation's position in the agenda's own order however long the agenda went unasked.
+TEST_F(AgendaTest, IndexesInsideALevelHoldHoweverOftenTheyAreAskedFor) {
+  TRule* R = Rule("r", 0);
+  for (uint32_t AskEvery : {1u, 7u, 300u}) {
+    SCOPED_TRACE(AskEvery);
+    TActivationAgenda Agenda;
+    std::vector<TActivation*> Live;
+    uint32_t Seed = 99;
+    auto Next = [&Seed](uint32_t Range) {
+      Seed = Seed * 1103515245u + 12345u;
+      return (Seed >> 8) % Range;
+    };
+    for (uint32_t Step = 1; Step <= 6000; ++Step) {
+      const uint32_t Op = Next(20);
+      if (Op < 11 || Live.size() < 3) {
+        Agenda.SetStrategyValue(Op == 0 ? ssBreadthFirst : ssDepthFirst);
+        Live.push_back(NewObject<TActivation>(R, 1.0f, nullptr, IReteToken()));
+        Agenda.Add(Live.back());
+      } else {
+        const size_t K = Next(static_cast<uint32_t>(Live.size()));
+        Agenda.Delete(Live[K]);
+        Live[K] = Live.back();
+        Live.pop_back();
+      }
+      if (Step % AskEvery != 0 || Agenda.Count() < 3) continue;
+      // One inside the level, away from both ends.
+      const int At = 1 + static_cast<int>(Next(static_cast<uint32_t>(Agenda.Count() - 2)));
+      TActivation* A = Agenda.Activations(At);
+      ASSERT_EQ(Agenda.IndexOf(A), At) << "step " << Step;
+    }
+  }
+}
+
 // A salience level that empties leaves its storage for the next level to arrive, whatever its
 // salience: the order and the positions stay those of fresh levels.
 TEST_F(AgendaTest, AnEmptiedLevelServesTheNextSalience) {
