@@ -15,8 +15,8 @@
 #   bench/churn.sh [--runs K] [--large-runs K] [--sizes LIST]
 #
 # The sizes are 1000, 10000, 100000 and 1000000; --sizes keeps only those listed (for example
-# --sizes 1000,10000). --runs sets the runs per size (5), --large-runs those at 1000000 (3, or
-# --runs when that is fewer). Both engines run the same program, written with the commands of each
+# --sizes 1000,10000). --runs sets the runs per size (5; four times as many plus one at 1000),
+# --large-runs those at 1000000 (3, or --runs when that is fewer). Both engines run the same program, written with the commands of each
 # run into build/bench-churn/. A full run takes about 6 minutes, most of it at N = 1000000, where
 # the churn takes clips over a minute.
 # Installs the Debian packages clips and time when they are missing, and builds norvale in build/
@@ -42,7 +42,7 @@ if [ -z "$large_runs" ]; then
 fi
 memory_facts=200000
 memory_runs=3
-baseline_runs=11
+baseline_runs=21
 
 source bench/install-peer.sh
 
@@ -180,6 +180,9 @@ for n in 1000 10000 100000 1000000; do
   if [ -n "$sizes" ] && [[ "$sizes" != *",$n,"* ]]; then continue; fi
   k=$runs
   [ "$n" = 1000000 ] && k=$large_runs
+  # At N = 1000 the churn takes a few milliseconds on top of the start-up, so one run says little
+  # on a machine shared with others: four times the runs, which cost well under a second.
+  [ "$n" = 1000 ] && k=$((runs * 4 + 1))
   ours=() peer=()
   for _ in $(seq "$k"); do
     ours+=("$(run_once norvale churn "$n")")
