@@ -39,7 +39,7 @@ void TActivationAgenda::Add(TActivation* A) {
   if (!G.Follow()) return;
   // Its place: next to the end it joined, while there is room.
   const int64_t Place = AtHead ? G.Low - 1 : G.High + 1;
-  if (Place < G.Base || Place >= G.Base + static_cast<int64_t>(G.Tree.size())) {
+  if (Place < 0 || Place >= static_cast<int64_t>(G.Tree.size())) {
     G.Counted = false;
     return;
   }
@@ -53,13 +53,13 @@ void TActivationAgenda::Add(TActivation* A) {
 
 void TActivationAgenda::TGroup::Count1(int64_t Place, int Delta) {
   const size_t Size = Tree.size();
-  for (size_t I = static_cast<size_t>(Place - Base) + 1; I <= Size; I += I & (~I + 1))
+  for (size_t I = static_cast<size_t>(Place) + 1; I <= Size; I += I & (~I + 1))
     Tree[I - 1] += Delta;
 }
 
 int TActivationAgenda::TGroup::Before(int64_t Place) const {
   int Sum = 0;
-  for (size_t I = static_cast<size_t>(Place - Base); I > 0; I -= I & (~I + 1)) Sum += Tree[I - 1];
+  for (size_t I = static_cast<size_t>(Place); I > 0; I -= I & (~I + 1)) Sum += Tree[I - 1];
   return Sum;
 }
 
@@ -67,7 +67,6 @@ void TActivationAgenda::TGroup::Renumber(bool AtHead) const {
   // The room is on the side where activations join: the other end only gives places back.
   const size_t Room = 2 * static_cast<size_t>(Count) + 64, Other = 16;
   Tree.assign(static_cast<size_t>(Count) + Room + Other, 0);
-  Base = 0;
   Counted = true;
   Changes = 0;
   int64_t Place = static_cast<int64_t>(AtHead ? Room : Other);

@@ -60,10 +60,10 @@ class TActivationAgenda : public TObject {
     TActivation* Head = nullptr;
     TActivation* Tail = nullptr;
     int Count = 0;
-    // While Counted, places Base .. Base + Tree.size() - 1 are counted by Tree (1-based inside),
+    // While Counted, places 0 .. Tree.size() - 1 are counted by Tree (1-based inside),
     // and Low and High are the places of the head and the tail. Made by an index that needs them.
     mutable bool Counted = false;
-    mutable int64_t Base = 0, Low = 0, High = -1;
+    mutable int64_t Low = 0, High = -1;
     // The changes followed since the places were made.
     mutable int64_t Changes = 0;
     mutable std::vector<int> Tree;
