@@ -5,9 +5,10 @@
 #     and flow through the three-pattern join of one rule, (defrule j (a ?x) (b ?x) (c ?x) =>),
 #     which is never run; then all 3N facts are retracted by index. The time of that is the wall
 #     time of the whole process less the median one of the same run with N = 0 (start-up, loading,
-#     exit). For each N it prints the median and range of that time, the ratio of the medians
-#     (ours / clips), the time per fact (asserted and retracted), and the churn facts each engine
-#     still holds at the end, which must be 0 in both (a difference fails the run);
+#     exit), whose runs alternate with those of N (at least 21 of them). For each N it prints the
+#     median and range of that time, the ratio of the medians (ours / clips), the time per fact
+#     (asserted and retracted), the start-up times, and the churn facts each engine still holds
+#     at the end, which must be 0 in both (a difference fails the run);
 #   - memory: 200000 facts (f ?i) are asserted and kept; the peak resident memory of that run less
 #     the one of a run asserting none, over the facts, gives the bytes a fact takes in each engine
 #     (medians of 3 runs each) and their ratio.
@@ -158,24 +159,15 @@ check() {  # engine churn|fill N run...
 }
 
 status=0
-# One untimed run of each, then the runs with N = 0 that the churn times are taken against.
+# One untimed run of each first.
 run_once norvale churn 0 >/dev/null
 run_once clips churn 0 >/dev/null
-base_ours=() base_peer=()
-for _ in $(seq "$baseline_runs"); do
-  base_ours+=("$(run_once norvale churn 0)")
-  base_peer+=("$(run_once clips churn 0)")
-done
-check norvale churn 0 "${base_ours[@]}" || status=1
-check clips churn 0 "${base_peer[@]}" || status=1
-read -r ob _ _ < <(printf '%s\n' "${base_ours[@]}" | cut -d' ' -f1 | stats)
-read -r pb _ _ < <(printf '%s\n' "${base_peer[@]}" | cut -d' ' -f1 | stats)
 
 echo "Fact churn: N facts each of (a ?i), (b ?i), (c ?i) through a 3-pattern join, then retracted"
-echo "ms: process wall time less that of N = 0 (ours $(awk -v t="$ob" 'BEGIN { printf "%.1f", t * 1000 }')" \
-  "ms, clips $(awk -v t="$pb" 'BEGIN { printf "%.1f", t * 1000 }') ms); ns: per fact asserted and retracted"
-printf '%8s %4s | %-27s | %-27s | %6s | %8s %8s | %s\n' N runs "ours ms: median (range)" \
-  "clips ms: median (range)" ratio "ours ns" "clips ns" "facts left ours/clips"
+echo "ms: process wall time less the median one of N = 0 (start-up), whose runs alternate with those"
+echo "of N, so that both see the same load on the machine; ns: per fact asserted and retracted"
+printf '%8s %4s | %-27s | %-27s | %6s | %8s %8s | %-13s | %s\n' N runs "ours ms: median (range)" \
+  "clips ms: median (range)" ratio "ours ns" "clips ns" "start-up ms" "facts left ours/clips"
 for n in 1000 10000 100000 1000000; do
   if [ -n "$sizes" ] && [[ "$sizes" != *",$n,"* ]]; then continue; fi
   k=$runs
@@ -183,11 +175,21 @@ for n in 1000 10000 100000 1000000; do
   # At N = 1000 the churn takes a few milliseconds on top of the start-up, so one run says little
   # on a machine shared with others: four times the runs, which cost well under a second.
   [ "$n" = 1000 ] && k=$((runs * 4 + 1))
-  ours=() peer=()
-  for _ in $(seq "$k"); do
+  # The start-up is a few milliseconds: at least $baseline_runs runs of it, however few of N.
+  kb=$k
+  [ "$kb" -lt "$baseline_runs" ] && kb=$baseline_runs
+  ours=() peer=() base_ours=() base_peer=()
+  for i in $(seq "$kb"); do
+    base_ours+=("$(run_once norvale churn 0)")
+    base_peer+=("$(run_once clips churn 0)")
+    [ "$i" -gt "$k" ] && continue
     ours+=("$(run_once norvale churn "$n")")
     peer+=("$(run_once clips churn "$n")")
   done
+  check norvale churn 0 "${base_ours[@]}" || status=1
+  check clips churn 0 "${base_peer[@]}" || status=1
+  read -r ob _ _ < <(printf '%s\n' "${base_ours[@]}" | cut -d' ' -f1 | stats)
+  read -r pb _ _ < <(printf '%s\n' "${base_peer[@]}" | cut -d' ' -f1 | stats)
   read -r ot omin omax < <(printf '%s\n' "${ours[@]}" | cut -d' ' -f1 | stats)
   read -r pt pmin pmax < <(printf '%s\n' "${peer[@]}" | cut -d' ' -f1 | stats)
   oleft=$(printf '%s\n' "${ours[@]}" | awk '{ print $4 - 1 }' | sort -un | paste -sd,)
@@ -196,9 +198,9 @@ for n in 1000 10000 100000 1000000; do
       -v pt="$pt" -v pmin="$pmin" -v pmax="$pmax" -v ol="$oleft" -v pl="$pleft" 'BEGIN {
     o = (ot - ob) * 1000; p = (pt - pb) * 1000
     r = p > 0 ? sprintf("%.2fx", o / p) : "-"
-    printf "%8d %4d | %9.1f (%7.1f-%7.1f) | %9.1f (%7.1f-%7.1f) | %6s | %8.0f %8.0f | %s / %s\n",
+    printf "%8d %4d | %9.1f (%7.1f-%7.1f) | %9.1f (%7.1f-%7.1f) | %6s | %8.0f %8.0f | %5.1f / %5.1f | %s / %s\n",
            n, k, o, (omin - ob) * 1000, (omax - ob) * 1000, p, (pmin - pb) * 1000, (pmax - pb) * 1000,
-           r, o * 1e6 / (3 * n), p * 1e6 / (3 * n), ol, pl }'
+           r, o * 1e6 / (3 * n), p * 1e6 / (3 * n), ob * 1000, pb * 1000, ol, pl }'
   check norvale churn "$n" "${ours[@]}" || status=1
   check clips churn "$n" "${peer[@]}" || status=1
 done
