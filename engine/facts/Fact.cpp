@@ -192,10 +192,14 @@ void TFact::SetValue(const std::string& Name, const IIEValue& Value) {
   if (!FTemplate) throw EIEException(SNoTemplate);
   TFactSlot* S = FTemplate->FindSlot(Name);
   if (!S) throw EIEException(Format(SInvalidSlotName, {Name}));
+  SetSlotValue(*S, Value);
+}
+
+void TFact::SetSlotValue(TFactSlot& Slot, const IIEValue& Value) {
   IIEValue V = Value ? Value : FCNil;
-  IFactEngine* E = FTemplate->Engine();
-  if (E && E->FactTypeChecks().Contains(tcDynamic)) V = CheckedValue(S, V);
-  Entry(S->Index()) = std::move(V);
+  IFactEngine* E = FTemplate ? FTemplate->Engine() : nullptr;
+  if (E && E->FactTypeChecks().Contains(tcDynamic)) V = CheckedValue(&Slot, V);
+  Entry(Slot.Index()) = std::move(V);
 }
 
 void TFact::SetTemplate(const IFactTemplate& Value) {
@@ -297,14 +301,15 @@ void TFact::Assign(TPersistent* Source) {
   TCloneable::Assign(Source);
 }
 
+// Made without a template: CopyFrom sets it with the values, so no empty value array is made first.
 IFact TFact::Clone() const {
-  IFact R = NewRef<TFact>(FTemplate);
+  IFact R = NewRef<TFact>();
   R->CopyFrom(*this);
   return R;
 }
 
 IFact TFact::CloneSharingLists() const {
-  IFact R = NewRef<TFact>(FTemplate);
+  IFact R = NewRef<TFact>();
   R->CopyFrom(*this, true);
   return R;
 }

@@ -39,6 +39,8 @@ class TFact : public TCloneable {
   IIEValue GetValue(const std::string& Name);
   bool ContainsKey(const std::string& Name, IIEValue& Value);
   virtual void SetValue(const std::string& Name, const IIEValue& Value);
+  // SetValue for a slot of the fact's template, found already.
+  void SetSlotValue(TFactSlot& Slot, const IIEValue& Value);
   // The value at a slot position (a copy of the default is stored first when there is none);
   // nil for a position that holds no slot.
   // Inlined everywhere: join scans read a slot of every fact they meet.

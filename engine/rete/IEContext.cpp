@@ -366,7 +366,7 @@ IFact TIEContext::ResolveSlots(const IFact& Fact, const TFact* Source) {
       const bool Shared = Source && Value == Source->StoredValueAt(Index);
       Result = NewList(ExpandList(*Result->ListPtr(), Shared));
     }
-    if (Result != Value) Fact->SetValue(Slot->Name(), Result);
+    if (Result != Value) Fact->SetSlotValue(*Slot, Result);
   }
   return Fact;
 }
