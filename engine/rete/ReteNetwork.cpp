@@ -131,12 +131,12 @@ void TReteNetwork::Clear() {
   FRules.clear();
   FRuleOrder.clear();
   FRoots.clear();
-  FDispatch.clear();
+  InvalidateDispatch();
   FAlphaIndex.clear();
   FAlphaKeys.clear();
   TGGraph::Clear();
   FRoots.clear();
-  FDispatch.clear();
+  InvalidateDispatch();
   FClearing = Was;
 }
 
@@ -552,7 +552,9 @@ void TReteNetwork::RemoveRule(TRule* Rule) {
 // --- tokens ---------------------------------------------------------------------------------
 
 std::shared_ptr<const std::vector<TReteNode*>> TReteNetwork::RootsFor(TFactTemplate* Template) {
-  TDispatch& D = FDispatch[Template];
+  TRecentDispatch& Recent = FRecentDispatch[(reinterpret_cast<uintptr_t>(Template) >> 6) & 15];
+  if (Recent.Template != Template) Recent = {Template, &FDispatch[Template]};
+  TDispatch& D = *Recent.Dispatch;
   if (D.Roots && D.Name == Template->TemplateName() && D.Parent == Template->Parent().Get())
     return D.Roots;
   auto List = std::make_shared<std::vector<TReteNode*>>();

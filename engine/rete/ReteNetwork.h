@@ -1,6 +1,7 @@
 // The Rete network: rules compiled into shared chains of alpha nodes, joins and terminals.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -90,7 +91,10 @@ class TReteNetwork : public TGGraph {
   void BringUpToDate(TCompile& C);
   void RootJoined(TReteNode* Node);
   void RootLeft(TReteNode* Node);
-  void InvalidateDispatch() noexcept { FDispatch.clear(); }
+  void InvalidateDispatch() noexcept {
+    FDispatch.clear();
+    FRecentDispatch = {};
+  }
   std::shared_ptr<const std::vector<TReteNode*>> RootsFor(TFactTemplate* Template);
   void FreeNode(TReteNode* Node);
   TReteEdge* Connect(TReteNode* From, TReteNode* To, TCallType Type);
@@ -118,6 +122,13 @@ class TReteNetwork : public TGGraph {
     std::shared_ptr<const std::vector<TReteNode*>> Roots;
   };
   std::unordered_map<const TFactTemplate*, TDispatch> FDispatch;
+  // The entries of the templates met last, by a few bits of their address (entries of a node-based
+  // map stay where they are until it is cleared).
+  struct TRecentDispatch {
+    const TFactTemplate* Template = nullptr;
+    TDispatch* Dispatch = nullptr;
+  };
+  std::array<TRecentDispatch, 16> FRecentDispatch{};
   int FBusy = 0;
   bool FClearing = false;
 };
