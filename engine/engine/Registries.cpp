@@ -130,11 +130,30 @@ void TFacts::DropID(TFact* Fact) {
 }
 
 void TFacts::Rewindow() {
-  for (size_t I = FDenseHead; I < FByDenseID.size(); ++I)
-    if (TFact* F = FByDenseID[I]) FBySparseID[F->ID()] = F;
-  std::vector<TFact*>().swap(FByDenseID);
+  // The facts at the front move to the map until the rest of the window is at least half full: a
+  // few old facts (the initial one, say) then no longer hold a window of gaps open in front of
+  // the facts that came since. With no such rest, every fact moves and the window is empty.
+  const size_t End = FByDenseID.size();
+  size_t I = FDenseHead;
+  int Live = FDenseLive;
+  for (; I < End; ++I) {
+    TFact* F = FByDenseID[I];
+    if (!F) continue;
+    if (static_cast<size_t>(Live) * 2 >= End - I) break;
+    FBySparseID[F->ID()] = F;
+    FByDenseID[I] = nullptr;
+    --Live;
+  }
+  if (Live == 0) {
+    std::vector<TFact*>().swap(FByDenseID);
+    FDenseHead = 0;
+    FDenseLive = 0;
+    return;
+  }
+  FDenseBase += static_cast<int32_t>(I - FDenseHead);
+  FByDenseID.erase(FByDenseID.begin(), FByDenseID.begin() + static_cast<ptrdiff_t>(I));
   FDenseHead = 0;
-  FDenseLive = 0;
+  FDenseLive = Live;
 }
 
 void TFacts::ClearIDs() {

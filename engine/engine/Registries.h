@@ -133,7 +133,8 @@ class TFacts : public TPersistent {
   void PutID(TFact* Fact);
   void DropID(TFact* Fact);
   void ClearIDs();
-  // Moves the window's facts to the map and empties the window.
+  // Moves the window's front facts to the map, as many as leave a rest of the window half full
+  // (all of them when none does).
   void Rewindow();
   bool FInternal = false;
   bool FPreserveIDs = false;

@@ -214,6 +214,37 @@ TEST_F(FactBaseTest, TheIdIndexFollowsTheLiveFactsNotTheIdsIssued) {
   EXPECT_LE(Engine->Facts().IDIndexSize(), 1u);
 }
 
+// An old fact holds the front of the ID window while a block of newer facts goes from its oldest
+// on: the facts left, those asserted after and the old one must all stay findable, and the index
+// must shrink back when they go.
+TEST_F(FactBaseTest, FactsBehindAnOldOneStayFindableAsTheirFrontGoes) {
+  IFact Old = NewPath(0, "old", 0);
+  Engine->Assert(Old);
+  std::vector<IFact> Block;
+  for (int I = 1; I <= 3000; ++I) {
+    Block.push_back(NewPath(I, "block", I));
+    ASSERT_GE(Engine->Assert(Block.back()), 0);
+  }
+  for (int I = 0; I < 2300; ++I) {
+    Engine->Retract(Block[I]->ID());
+    if (I % 97 == 0 || I > 2200) {
+      for (int J = I + 1; J < 3000; J += 13)
+        ASSERT_EQ(Engine->GetFactByID(Block[J]->ID()), Block[J]);
+    }
+  }
+  Block.erase(Block.begin(), Block.begin() + 2300);
+  for (int I = 0; I < 100; ++I) {
+    Block.push_back(NewPath(4000 + I, "after", I));
+    ASSERT_GE(Engine->Assert(Block.back()), 0);
+  }
+  for (const IFact& B : Block) EXPECT_EQ(Engine->GetFactByID(B->ID()), B);
+  EXPECT_EQ(Engine->GetFactByID(Old->ID()), Old);
+  EXPECT_LT(Engine->Facts().IDIndexSize(), 2 * Block.size() + 2);
+  for (const IFact& B : Block) Engine->Retract(B->ID());
+  EXPECT_EQ(Engine->GetFactByID(Old->ID()), Old);
+  EXPECT_LE(Engine->Facts().IDIndexSize(), 1u);
+}
+
 // Many facts stay while the newest comes and goes (a negated pattern blocked and freed over and
 // over): each new ID lands past a growing gap. Every fact stays findable and the index bounded;
 // the work per fact, which once grew with the gap, is watched by the Rete benchmarks' counts.
