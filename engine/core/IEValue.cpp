@@ -204,8 +204,12 @@ void TIEValue::operator delete(void* Block, std::size_t Size) noexcept {
 }
 
 TIEValue::~TIEValue() {
-  ReleasePayload();
-  SetNexus(nullptr);
+  // Most values hold no counted payload and no extras (a number, or a value whose payload went
+  // before destruction): nothing to release.
+  if (HoldsPayload()) {
+    ReleasePayload();
+    SetNexus(nullptr);
+  }
 }
 
 void TIEValue::SetNexus(TIEValueNexus* Nexus) {
@@ -222,7 +226,11 @@ void TIEValue::SetNexus(TIEValueNexus* Nexus) {
 
 void TIEValue::BeforeDestruction() {
   if (FExtras) FExtras->OnChange.Clear();
-  if (!IsPermanent()) ReleasePayload();
+  if (!IsPermanent() && HoldsPayload()) ReleasePayload();
+}
+
+bool TIEValue::HoldsPayload() const noexcept {
+  return FExtras || (FType == dtObject && FOwned) || IsRefType(FType);
 }
 
 void TIEValue::ReleasePayload() {

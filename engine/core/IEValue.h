@@ -240,6 +240,8 @@ class TIEValue : public TCloneable {
   // Copies the payload of Source into this value (which is dtNone), by the Assign rules.
   void CopyPayload(const TIEValue& Source, bool CloneLists);
   void ReleasePayload();
+  // Whether ReleasePayload has anything to do: a counted or owned payload, or extras.
+  bool HoldsPayload() const noexcept;
   TObject* DuplicateOwned(TObject* Object) const;
   // Sets FObject and FBindingInfo.
   void SetObjectField(TObject* Object);

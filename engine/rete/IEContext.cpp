@@ -131,8 +131,10 @@ void TIEContext::operator delete(void* Block, std::size_t Size) noexcept {
 
 TBinding* TBindings::Find(const std::string& Name) const {
   if (FItems.empty()) {
-    for (TBinding* B : FOrder)
-      if (SameName(B->Name(), Name)) return B;
+    // Newest first: a scope's names are unique, and the variables a loop keeps asking for were
+    // mostly bound after the parameters.
+    for (auto It = FOrder.rbegin(); It != FOrder.rend(); ++It)
+      if (SameName((*It)->Name(), Name)) return *It;
     return nullptr;
   }
   auto It = FItems.find(Name);
