@@ -82,6 +82,8 @@ class TBlockPool {
       S.Armed = true;
       (void)&FReaper;  // constructs this thread's reaper, which hands the list over at thread exit
     }
+    // The block that starts an empty list stays its last one until the list empties again.
+    if (!S.Head[K]) S.Tail[K] = B;
     B->Next = S.Head[K];
     S.Head[K] = B;
 #else
@@ -107,6 +109,7 @@ class TBlockPool {
   // Trivially destructible, so that it can still be read after the thread's reaper has run.
   struct TState {
     TFree* Head[Classes];
+    TFree* Tail[Classes];        // the last block of a list, or nil when not known
     std::byte* Cursor[Classes];  // the next uncut block of this thread's last slab
     uint32_t Left[Classes];      // blocks left to cut there
     uint32_t Next[Classes];      // blocks in this thread's next slab
@@ -119,7 +122,9 @@ class TBlockPool {
       FState.Closed = true;
       for (std::size_t K = 0; K < Classes; ++K)
         if (TFree* First = FState.Head[K]) {
-          TFree* Last = First;
+          // Known but for a list taken over from the process-wide one: at the end of a run the
+          // lists hold every block let go, and a walk would visit each of them, cold.
+          TFree* Last = FState.Tail[K] ? FState.Tail[K] : First;
           while (Last->Next) Last = Last->Next;
           FState.Head[K] = nullptr;
           Hand(K, First, Last);
@@ -144,6 +149,7 @@ class TBlockPool {
     if (FHanded[K].load(std::memory_order_relaxed)) {
       if (TFree* B = FHanded[K].exchange(nullptr, std::memory_order_acquire)) {
         S.Head[K] = B->Next;
+        S.Tail[K] = nullptr;
         return B;
       }
     }

@@ -87,6 +87,47 @@ TEST(BlockPoolTest, BlocksOutliveTheThreadThatMadeOrFreedThem) {
   P::Release(Made, 64);
 }
 
+// A thread's free list is handed over whole when the thread ends, whatever it went through: taken
+// over from an ended thread, emptied, refilled. Every free block arrives exactly once.
+TEST(BlockPoolTest, AnEndingThreadHandsOverEveryFreeBlockOnce) {
+  SKIP_WITHOUT_POOL();
+  using P = TPool<6, 48>;
+  auto TakeAll = [](size_t Count) {
+    std::set<void*> Taken;
+    for (size_t I = 0; I < Count; ++I) Taken.insert(P::Allocate(48));
+    return Taken;
+  };
+  std::set<void*> Free;
+  std::thread([&] {
+    std::vector<void*> Blocks;
+    for (int I = 0; I < 5; ++I) Blocks.push_back(P::Allocate(48));
+    for (void* B : Blocks) P::Release(B, 48);
+  }).join();
+  std::thread([&] {
+    // Takes the handed five (its own list is empty), lets one go again, empties its list, then
+    // refills it with blocks in another order.
+    std::vector<void*> Blocks;
+    for (int I = 0; I < 2; ++I) Blocks.push_back(P::Allocate(48));
+    P::Release(Blocks.back(), 48);
+    Blocks.pop_back();
+    for (int I = 0; I < 4; ++I) Blocks.push_back(P::Allocate(48));
+    for (int I = 0; I < 3; ++I) Blocks.push_back(P::Allocate(48));  // cut from a slab
+    std::reverse(Blocks.begin(), Blocks.end());
+    for (void* B : Blocks) {
+      Free.insert(B);
+      P::Release(B, 48);
+    }
+    // Part of the list goes again and comes back: the block that began the list stays last.
+    void* A = P::Allocate(48);
+    void* B = P::Allocate(48);
+    P::Release(A, 48);
+    P::Release(B, 48);
+  }).join();
+  ASSERT_EQ(Free.size(), 8u);
+  EXPECT_EQ(TakeAll(Free.size()), Free);
+  for (void* B : Free) P::Release(B, 48);
+}
+
 TEST(BlockPoolTest, SizeClassesKeepTheirBlocksApart) {
   SKIP_WITHOUT_POOL();
   // Blocks of 8, 16, 24 and 32 bytes.
