@@ -85,7 +85,11 @@ void TFacts::PutID(TFact* Fact) {
   const size_t Used = FByDenseID.size() - FDenseHead;
   if (Offset >= 0 && Offset < static_cast<int64_t>(Used + 1024 + 2 * static_cast<size_t>(FLive))) {
     const size_t At = FDenseHead + static_cast<size_t>(Offset);
-    if (At >= FByDenseID.size()) FByDenseID.resize(At + 1, nullptr);
+    // Nearly always the next place: a push, not a resize (which is a call for every fact).
+    if (At == FByDenseID.size())
+      FByDenseID.push_back(nullptr);
+    else if (At > FByDenseID.size())
+      FByDenseID.resize(At + 1, nullptr);
     if (!FByDenseID[At]) ++FDenseLive;
     FByDenseID[At] = Fact;
   } else {
