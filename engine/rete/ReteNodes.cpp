@@ -206,7 +206,7 @@ bool TPatternMatchNode::CallNode(const IReteToken& Token, TCallType) {
     CallChildren(Token);
     return false;
   }
-  return Evaluate(Token, [this](const IReteToken& T) { CallChildren(T); });
+  return Test(Token, [this](const IReteToken& T) { CallChildren(T); });
 }
 
 namespace {
@@ -325,6 +325,29 @@ bool TPatternMatchNode::ExpandMultiField(const IReteToken& Token, TFact* Fact,
 }
 
 bool TPatternMatchNode::Evaluate(const IReteToken& Token, const TTokenSink& Sink) {
+  return Test(Token, Sink);
+}
+
+namespace {
+
+// The sink as a std::function, for the tests that hand it on.
+inline const TTokenSink& AsTokenSink(const TTokenSink& Sink) { return Sink; }
+template <class TSink>
+TTokenSink AsTokenSink(const TSink& Sink) {
+  return TTokenSink(Sink);
+}
+
+}  // namespace
+
+template <class TSink>
+bool TPatternMatchNode::Test(const IReteToken& Token, const TSink& Sink) {
+  // A value that passed goes on as it is unless a fuzzy value takes part.
+  auto Pass = [&](const TIEValue* SlotValue, const TIEValue& NodeValue) {
+    if ((SlotValue && SlotValue->DType() == dtFuzzy) || NodeValue.DType() == dtFuzzy)
+      return PassFuzzy(Token, SlotValue, NodeValue, AsTokenSink(Sink));
+    Sink(Token);
+    return true;
+  };
   TFact* Fact = Token->FactPtr();
   if (!Fact) return false;
   switch (FTest) {
@@ -347,7 +370,7 @@ bool TPatternMatchNode::Evaluate(const IReteToken& Token, const TTokenSink& Sink
       return true;
     }
     case pmtTestMultiSlotMultiField:
-      return ExpandMultiField(Token, Fact, Sink);
+      return ExpandMultiField(Token, Fact, AsTokenSink(Sink));
     case pmtTestEqual:
     case pmtTestNotEqual:
     case pmtTestSlotValueEqual:
@@ -371,12 +394,12 @@ bool TPatternMatchNode::Evaluate(const IReteToken& Token, const TTokenSink& Sink
           const TIEValue* V2 = FOther.Read(Fact);
           if (!V1 || !V2) return false;
           if (V1->Equals(V2) != Equal) return false;
-          return PassFuzzy(Token, V1, *V2, Sink);
+          return Pass(V1, *V2);
         }
         const TIEValue* V = FSlot.Read(Fact);
         if (!V) return false;
         if (V->Equals(FValue.Get()) != Equal) return false;
-        return PassFuzzy(Token, V, *FValue, Sink);
+        return Pass(V, *FValue);
       } catch (EAbort&) {
         throw;
       } catch (Exception& E) {

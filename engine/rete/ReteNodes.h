@@ -173,6 +173,10 @@ class TPatternMatchNode : public TReteNode {
   std::string GetToString() const override;
 
  private:
+  // Evaluate for any sink: CallNode's goes straight to the children, without a std::function
+  // but where a fuzzy or multifield test needs one.
+  template <class TSink>
+  bool Test(const IReteToken& Token, const TSink& Sink);
   bool PassFuzzy(const IReteToken& Token, const TIEValue* SlotValue, const TIEValue& NodeValue,
                  const TTokenSink& Sink);
   bool FunctionTest(const IReteToken& Token, TFact* Fact);
