@@ -4,11 +4,11 @@
 #   - churn: N facts each of (a ?i), (b ?i) and (c ?i) are asserted, in that order for each i,
 #     and flow through the three-pattern join of one rule, (defrule j (a ?x) (b ?x) (c ?x) =>),
 #     which is never run; then all 3N facts are retracted by index. The time of that is the wall
-#     time of the whole process less the median one of the same run with N = 0 (start-up, loading,
-#     exit), whose runs alternate with those of N (at least 21 of them). For each N it prints the
-#     median and range of that time, the ratio of the medians (ours / clips), the time per fact
-#     (asserted and retracted), the start-up times, and the churn facts each engine still holds
-#     at the end, which must be 0 in both (a difference fails the run);
+#     time of the whole process less that of a run of the same with N = 0 (start-up, loading,
+#     exit) made just before it. For each N it prints the median and range of that time, the
+#     ratio of the medians (ours / clips), the time per fact (asserted and retracted), the median
+#     start-up times, and the churn facts each engine still holds at the end, which must be 0 in
+#     both (a difference fails the run);
 #   - memory: 200000 facts (f ?i) are asserted and kept; the peak resident memory of that run less
 #     the one of a run asserting none, over the facts, gives the bytes a fact takes in each engine
 #     (medians of 3 runs each) and their ratio.
@@ -43,7 +43,6 @@ if [ -z "$large_runs" ]; then
 fi
 memory_facts=200000
 memory_runs=3
-baseline_runs=21
 
 source bench/install-peer.sh
 
@@ -164,10 +163,12 @@ run_once norvale churn 0 >/dev/null
 run_once clips churn 0 >/dev/null
 
 echo "Fact churn: N facts each of (a ?i), (b ?i), (c ?i) through a 3-pattern join, then retracted"
-echo "ms: process wall time less the median one of N = 0 (start-up), whose runs alternate with those"
-echo "of N, so that both see the same load on the machine; ns: per fact asserted and retracted"
+echo "ms: process wall time less that of a run with N = 0 (start-up) made just before it, so that"
+echo "both see the same load on the machine; ns: per fact asserted and retracted"
 printf '%8s %4s | %-27s | %-27s | %6s | %8s %8s | %-13s | %s\n' N runs "ours ms: median (range)" \
   "clips ms: median (range)" ratio "ours ns" "clips ns" "start-up ms" "facts left ours/clips"
+# The times of the runs of N less those of the start-up runs paired with them, one per line.
+paired() { paste -d' ' <(printf '%s\n' "${!1}" | cut -d' ' -f1) <(printf '%s\n' "${!2}" | cut -d' ' -f1) | awk '{ print $2 - $1 }'; }
 for n in 1000 10000 100000 1000000; do
   if [ -n "$sizes" ] && [[ "$sizes" != *",$n,"* ]]; then continue; fi
   k=$runs
@@ -175,31 +176,27 @@ for n in 1000 10000 100000 1000000; do
   # At N = 1000 the churn takes a few milliseconds on top of the start-up, so one run says little
   # on a machine shared with others: four times the runs, which cost well under a second.
   [ "$n" = 1000 ] && k=$((runs * 4 + 1))
-  # The start-up is a few milliseconds: at least $baseline_runs runs of it, however few of N.
-  kb=$k
-  [ "$kb" -lt "$baseline_runs" ] && kb=$baseline_runs
   ours=() peer=() base_ours=() base_peer=()
-  for i in $(seq "$kb"); do
+  for _ in $(seq "$k"); do
     base_ours+=("$(run_once norvale churn 0)")
-    base_peer+=("$(run_once clips churn 0)")
-    [ "$i" -gt "$k" ] && continue
     ours+=("$(run_once norvale churn "$n")")
+    base_peer+=("$(run_once clips churn 0)")
     peer+=("$(run_once clips churn "$n")")
   done
   check norvale churn 0 "${base_ours[@]}" || status=1
   check clips churn 0 "${base_peer[@]}" || status=1
   read -r ob _ _ < <(printf '%s\n' "${base_ours[@]}" | cut -d' ' -f1 | stats)
   read -r pb _ _ < <(printf '%s\n' "${base_peer[@]}" | cut -d' ' -f1 | stats)
-  read -r ot omin omax < <(printf '%s\n' "${ours[@]}" | cut -d' ' -f1 | stats)
-  read -r pt pmin pmax < <(printf '%s\n' "${peer[@]}" | cut -d' ' -f1 | stats)
+  read -r ot omin omax < <(paired 'base_ours[@]' 'ours[@]' | stats)
+  read -r pt pmin pmax < <(paired 'base_peer[@]' 'peer[@]' | stats)
   oleft=$(printf '%s\n' "${ours[@]}" | awk '{ print $4 - 1 }' | sort -un | paste -sd,)
   pleft=$(printf '%s\n' "${peer[@]}" | awk '{ print $4 - 1 }' | sort -un | paste -sd,)
   awk -v n="$n" -v k="$k" -v ob="$ob" -v pb="$pb" -v ot="$ot" -v omin="$omin" -v omax="$omax" \
       -v pt="$pt" -v pmin="$pmin" -v pmax="$pmax" -v ol="$oleft" -v pl="$pleft" 'BEGIN {
-    o = (ot - ob) * 1000; p = (pt - pb) * 1000
+    o = ot * 1000; p = pt * 1000
     r = p > 0 ? sprintf("%.2fx", o / p) : "-"
     printf "%8d %4d | %9.1f (%7.1f-%7.1f) | %9.1f (%7.1f-%7.1f) | %6s | %8.0f %8.0f | %5.1f / %5.1f | %s / %s\n",
-           n, k, o, (omin - ob) * 1000, (omax - ob) * 1000, p, (pmin - pb) * 1000, (pmax - pb) * 1000,
+           n, k, o, omin * 1000, omax * 1000, p, pmin * 1000, pmax * 1000,
            r, o * 1e6 / (3 * n), p * 1e6 / (3 * n), ob * 1000, pb * 1000, ol, pl }'
   check norvale churn "$n" "${ours[@]}" || status=1
   check clips churn "$n" "${peer[@]}" || status=1
