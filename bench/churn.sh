@@ -17,9 +17,9 @@
 #
 # The sizes are 1000, 10000, 100000 and 1000000; --sizes keeps only those listed (for example
 # --sizes 1000,10000). --runs sets the runs per size (5; four times as many plus one at 1000),
-# --large-runs those at 1000000 (3, or --runs when that is fewer). Both engines run the same program, written with the commands of each
-# run into build/bench-churn/. A full run takes about 6 minutes, most of it at N = 1000000, where
-# the churn takes clips over a minute.
+# --large-runs those at 1000000 (3, or --runs when that is fewer). Both engines run the same
+# program, written with the commands of each run into build/bench-churn/. A full run takes about
+# 6 minutes, most of it at N = 1000000, where the churn takes clips over a minute.
 # Installs the Debian packages clips and time when they are missing, and builds norvale in build/
 # as run.sh does; with $NORVALE set to a norvale program, that one is run and nothing is built.
 set -euo pipefail
