@@ -273,8 +273,7 @@ bool TPatternMatchNode::FunctionTest(const IReteToken& Token, TFact*) {
 bool TPatternMatchNode::PassFuzzy(const IReteToken& Token, const TIEValue* SlotValue,
                                   const TIEValue& NodeValue, const TTokenSink& Sink) {
   bool SlotFuzzy = SlotValue && SlotValue->DType() == dtFuzzy;
-  bool NodeFuzzy = NodeValue.DType() == dtFuzzy;
-  if ((!SlotFuzzy && !NodeFuzzy) || Token->Tag() == taRemove) {
+  if (Token->Tag() == taRemove) {
     Sink(Token);
     return true;
   }

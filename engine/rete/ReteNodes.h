@@ -177,6 +177,8 @@ class TPatternMatchNode : public TReteNode {
   // but where a fuzzy or multifield test needs one.
   template <class TSink>
   bool Test(const IReteToken& Token, const TSink& Sink);
+  // Passes Token on at the degree to which the fuzzy value among the two matches the other (a
+  // removal passes as it is); one of them is fuzzy.
   bool PassFuzzy(const IReteToken& Token, const TIEValue* SlotValue, const TIEValue& NodeValue,
                  const TTokenSink& Sink);
   bool FunctionTest(const IReteToken& Token, TFact* Fact);
