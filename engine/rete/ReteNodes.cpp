@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/BlockPool.h"
+#include "engine/core/HashIndex.h"
 #include "engine/core/IEFuzzy.h"
 #include "engine/core/ValueVector.h"
 #include "engine/engine/InferenceEngine.h"
@@ -312,10 +313,17 @@ bool TPatternMatchNode::ExpandMultiField(const IReteToken& Token, TFact* Fact,
     List->Add(NewList(Segment));
     for (int I = S + L; I < N; ++I) List->Add(Items[I]);
     // Each segmentation is a partial match of its own: the copies keep the fact's ID and tell
-    // themselves apart by their segment number.
+    // themselves apart by a hash of the splits that made them (and by their values when two
+    // hashes meet). The same fact split again the same way gets the same hash.
     IFact Copy = Fact->Clone();
     Copy->PutValueAt(SlotIndex, NewList(List));
-    Copy->SetSegment(Fact->Segment() * 1024 + Count + 1);
+    const uint64_t Path =
+        MixHash(static_cast<uint64_t>(static_cast<uint32_t>(Fact->Segment())) << 32 ^
+                static_cast<uint64_t>(static_cast<uint32_t>(SlotIndex)) << 24 ^
+                static_cast<uint64_t>(static_cast<uint32_t>(S)) << 12 ^
+                static_cast<uint64_t>(static_cast<uint32_t>(Count)));
+    const auto Split = static_cast<int32_t>(Path ^ (Path >> 32));
+    Copy->SetSegment(Split != 0 ? Split : 1);
     IReteToken T = NewRef<TIEToken>(Token->Tag(), Copy);
     T->SetStrength(Token->Strength());
     Sink(T);
@@ -1059,8 +1067,10 @@ bool TJoinNode::CallNode(const IReteToken& Token, TCallType CallType) {
       } else {
         // The key comes from the stored token's group, which the pin keeps for the activation.
         TTokenMemory::TPin Hold(*FRight);
+        // The stored token stands for the removal: the extensions made from it hold its very
+        // fact, where a multifield split arrives as a new copy of the fact.
         if (IReteToken Old = FRight->Remove(*Token, FRightUser, Key, Hold))
-          RightActivation(Token, Key, false);
+          RightActivation(Old, Key, false);
       }
       break;
     }
