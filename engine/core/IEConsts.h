@@ -246,6 +246,7 @@ inline constexpr const char* SInvalidExistingSlotChange =
 inline constexpr const char* SInvalidExistingMultiSlotChange =
     "Invalid value for existing slot, slot is not multislot";
 inline constexpr const char* SInvalidSlotName = "No such slot name: \"%s\"";
+inline constexpr const char* SSlotNeedsValue = "Slot \"%s\" is not a multislot and needs a value";
 inline constexpr const char* SNoIndexNameMatch = "Index does not match fact slot name: %s and %s";
 inline constexpr const char* SUnexpectedCharacter = "%s contains unexpected character: \"%c\"";
 inline constexpr const char* SNoTemplate = "Fact Template is missing";
@@ -258,6 +259,8 @@ inline constexpr const char* SUnknownVariable = "Unknown variable name: %s";
 inline constexpr const char* SUnknownEngine = "Unknown/Undefined Inference Engine";
 inline constexpr const char* SNegatedVariable =
     "First Use of Variable is negated, variable name is %s";
+inline constexpr const char* SLocalVariableInActions =
+    "Variable ?%s of rule %s is bound only inside a not or exists element";
 inline constexpr const char* SInvalidPatternBinding = "Cannot bind a negated pattern to a variable";
 inline constexpr const char* SMissingRule = "Rule missing for pattern";
 inline constexpr const char* STooManyPatterns = "Rule %s has %s patterns; a rule has at most %s";

@@ -558,7 +558,8 @@ namespace {
 // bound it. Nil (unknown) for a variable first bound in the asking pattern itself, or bound in a
 // negated element.
 IIEValue KnownValue(TRule* Rule, const std::string& Name, const TIEToken& Token, TFact* Null) {
-  TBinding* B = Rule ? Rule->GetBindingByName(Name) : nullptr;
+  // The asking pattern's position is the count of the partial match that asks.
+  TBinding* B = Rule ? Rule->VisibleBinding(Name, Token.Count()) : nullptr;
   if (!B || B->FactIndex() < 0 || B->FactIndex() >= Token.Count()) return nullptr;
   TFact* F = Token.Facts(B->FactIndex());
   if (!F || F == Null) return nullptr;

@@ -526,11 +526,13 @@ void TIEPattern::FixTests() {
         I = J;
         continue;
       }
-      // The binding variable: the group's first test when it is a variable, else a new one.
+      // The binding variable: the group's first test when it is a variable joined to the rest by
+      // "&" (?x&red|blue is ?x and red or blue), else a new one (?x|?y is ?x or ?y).
       IIEValue Variable;
       size_t First = I;
       const IIEValue& FirstValue = Slot.Tests[I]->FSlotValue;
-      if (FirstValue && FirstValue->DType() == dtVariable) {
+      if (FirstValue && FirstValue->DType() == dtVariable &&
+          Slot.Tests[I]->FSlotTestType == sttEquals && Slot.Tests[I + 1]->FConjunction) {
         Variable = FirstValue->Clone();
         ++First;
       } else {

@@ -182,11 +182,11 @@ IValueVector TIEClipsParser::ParseValuePair() {
   if (!T.Is(ttAtom)) ParseError(Method, SExpectedOpenAtom);
   IIEValue Name = NewAtom(std::string(T.Text));
   IIEValue Value = ParseValue();
-  if (!Value) ParseError(Method, SExpectedValueMissing);
   if (!Next().Is(ttClose)) ParseError(Method, SExpectedClose);
+  // Without a value the pair empties a multislot.
   IValueVector Pair = NewRef<TValueVector>();
   Pair->Add(Name);
-  Pair->Add(Value);
+  if (Value) Pair->Add(Value);
   return Pair;
 }
 

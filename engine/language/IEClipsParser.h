@@ -136,6 +136,8 @@ class TIEClipsParser : public TIEParser {
   virtual TIEPattern* ParsePattern(TRule& Rule, int NegatedCount, TVariableKinds& Vars);
   // Calls up to the first token that is not "(".
   virtual void ParseRuleActions(TRule& Rule, TVariableKinds& Vars);
+  // Refuses actions that use a variable bound only inside a not or exists element.
+  void CheckActionVariables(TRule& Rule);
 
   // --- printing ---
   std::string PrettyPrint(const TFunctionCall& FunCall) override;

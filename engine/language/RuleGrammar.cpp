@@ -1,9 +1,13 @@
 // The rule grammar: defrule with its declaration, conditional elements (not, exists, unique,
 // explicit, test, bound and fact patterns with their field constraints) and actions.
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "engine/engine/InferenceEngine.h"
 #include "engine/language/IEClipsParser.h"
+#include "engine/core/ValueVector.h"
+#include "engine/functions/FunctionCall.h"
 #include "engine/rete/IEContext.h"
 #include "engine/rete/Rule.h"
 
@@ -65,6 +69,7 @@ TRule* TIEClipsParser::ParseRule() {
   T = Next();
   if (!T.Is(ttAtom) || T.Text != ">") ParseError(Method, SExpectedArrow);
   ParseRuleActions(*Rule, Vars);
+  CheckActionVariables(*Rule);
   if (!Next().Is(ttClose)) ParseError(Method, SExpectedClose);
   OnParseRule(this, Rule.get());
   return Rule.release();
@@ -258,11 +263,15 @@ void TIEClipsParser::ParseSlotConstraints(TIEPattern& Pattern, const TFactSlot& 
           break;
         }
         case ttEquals: {
-          // A return-value constraint: the field is bound to a fresh single-field variable first,
-          // so that in a "|" group it is the group's variable, then compared with the call.
+          // A return-value constraint compares the field with the call: through the variable
+          // the position starts with (?v&=(...)), else through a fresh single-field variable
+          // bound first, so that in a "|" group it is the group's variable.
           IFunCall Expression = ParseFunCall();
-          const std::string Name = GenerateSymbol(SEqStarPrefix);
-          Terms.insert(Terms.begin(), TTerm{NewVariable(Name), false, true});
+          const bool Leading = !Terms.empty() && !Terms[0].Negated && Terms[0].Value &&
+                               Terms[0].Value->DType() == dtVariable &&
+                               (Terms.size() > 1 ? Terms[1].Conjunction : Conjunction);
+          const std::string Name = Leading ? Terms[0].Value->Text() : GenerateSymbol(SEqStarPrefix);
+          if (!Leading) Terms.insert(Terms.begin(), TTerm{NewVariable(Name), false, true});
           IFunCall Compare = NewRef<TFunctionCall>(FOwner, "eq*");
           Compare->AddArgument(NewVariable(Name));
           Compare->AddArgument(NewRef<TIEValue>(Expression));
@@ -299,6 +308,53 @@ void TIEClipsParser::ParseSlotConstraints(TIEPattern& Pattern, const TFactSlot& 
 }
 
 // --- actions -----------------------------------------------------------------------------------
+
+namespace {
+
+// Visit(name) for each variable a value uses, at any depth (calls, lists, facts).
+void ForEachVariable(const TIEValue* V, const std::function<void(const std::string&)>& Visit) {
+  if (!V) return;
+  switch (V->DType()) {
+    case dtVariable:
+    case dtMultiVariable:
+      Visit(V->Text());
+      break;
+    case dtFunCall:
+      if (const TFunctionCall* Call = V->FunCallPtr())
+        for (const IIEValue& A : Call->Arguments()) ForEachVariable(A.Get(), Visit);
+      break;
+    case dtList:
+      if (const TValueVector* L = V->ListPtr())
+        for (const IIEValue& I : L->Values()) ForEachVariable(I.Get(), Visit);
+      break;
+    case dtFact:
+      if (IFact F = V->AsFact())
+        for (const IIEValue& X : F->GetSlotValues()) ForEachVariable(X.Get(), Visit);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void TIEClipsParser::CheckActionVariables(TRule& Rule) {
+  // A variable of a negated or existential element is that element's own: the actions cannot see
+  // it (unless they bind the name themselves).
+  std::set<std::string> Assigned;
+  for (const IFunCall& Call : Rule.Actions().Actions())
+    if (Call->Name() == "bind" && Call->GetArgumentCount() > 0 && Call->GetArgument(0))
+      Assigned.insert(Call->GetArgument(0)->Text());
+  const int Count = Rule.Patterns().Count();
+  for (const IFunCall& Call : Rule.Actions().Actions())
+    for (const IIEValue& A : Call->Arguments())
+      ForEachVariable(A.Get(), [&](const std::string& Name) {
+        if (Assigned.count(Name) || Rule.VisibleBinding(Name, Count) ||
+            !Rule.GetBindingByName(Name))
+          return;
+        ParseError(SParseRuleMethod, SLocalVariableInActions, {Name, Rule.RuleName()});
+      });
+}
 
 void TIEClipsParser::ParseRuleActions(TRule& Rule, TVariableKinds&) {
   while (Peek().Is(ttOpen)) Rule.Actions().Add(ParseFunCall());

@@ -110,6 +110,7 @@ void ApplyPairs(TInferenceEngine& Engine, const IFunCall& FunCall, TIEContext* C
     IValueVector Pair = Argument(FunCall, I, Context)->AsList();
     const std::string SlotName = Pair->Get(0)->AsString();
     IFactSlot Slot = Fact.Template()->GetSlot(SlotName);
+    if (Pair->Count() < 2 && !Slot->IsMultiSlot()) RaiseIE(SSlotNeedsValue, {SlotName});
     if (FuzzyConversion && Slot->IsFuzzy() && Pair->Count() > 1) {
       const IFuzzyVariable Variable =
           Slot->ExtendedTypeInfo() ? Slot->ExtendedTypeInfo()->FuzzyType() : IFuzzyVariable();

@@ -37,7 +37,6 @@ struct TReteNetwork::TCompile {
   TRule* Rule;
   std::vector<TReteNode*>* Nodes;
   std::vector<TReteNode*> Heads, Tails;
-  std::vector<std::set<std::string>> Handled;
   std::set<TReteNode*> Made;
   struct TFeed {
     TReteNode* From;  // nil: a new root, fed with the fact base
@@ -176,20 +175,20 @@ TPatternMatchTerminalNode* TReteNetwork::NewTerminalNode(TRule* Rule) {
 
 // --- compiling ------------------------------------------------------------------------------
 
-IFunCall TReteNetwork::Evaluate(const TFunctionCall& Call, TRule* Rule) {
+IFunCall TReteNetwork::Evaluate(const TFunctionCall& Call, TRule* Rule, int PatternIndex) {
   IFunCall R = Call.Clone();
   for (int I = 0; I < R->GetArgumentCount(); ++I) {
     const IIEValue& A = R->GetArgument(I);
     if (!A) continue;
     if (IEVariableTypes.Contains(A->DType())) {
-      if (TBinding* B = Rule->GetBindingByName(A->Text())) {
+      if (TBinding* B = Rule->VisibleBinding(A->Text(), PatternIndex)) {
         auto* Info = new TBindingInfo(B->FactIndex(), B->SlotIndex(), B->SubIndex());
         R->SetArgument(I, NewRef<TIEValue>(static_cast<TObject*>(Info), true));
       } else if (!(FEngine && FEngine->GlobalContext()->FindBinding(A->Text()))) {
         throw EIEException(Format(SUnknownVariable, {A->Text()}));
       }
     } else if (A->DType() == dtFunCall) {
-      R->SetArgument(I, NewRef<TIEValue>(Evaluate(*A->FunCallPtr(), Rule)));
+      R->SetArgument(I, NewRef<TIEValue>(Evaluate(*A->FunCallPtr(), Rule, PatternIndex)));
     }
   }
   return R;
@@ -300,7 +299,7 @@ void TReteNetwork::FirstPass(TCompile& C) {
                                          : (Eq ? pmtTestMultiSlotEqual : pmtTestMultiSlotNotEqual);
           TNodeArgsArray Args{P->GetSlotName(S), T->MultiSlotSubIndex()};
           if (V->DType() == dtFunCall) {
-            IFunCall Compiled = Evaluate(*V->FunCallPtr(), C.Rule);
+            IFunCall Compiled = Evaluate(*V->FunCallPtr(), C.Rule, static_cast<int>(K));
             if (HasMorePatterns(*Compiled, static_cast<int>(K))) continue;
             Node = CreateSuccessor(C, Node, Kind, NewRef<TIEValue>(Compiled), Args);
           } else {
@@ -312,31 +311,67 @@ void TReteNetwork::FirstPass(TCompile& C) {
   }
 }
 
+namespace {
+
+// The tests of a pattern whose value is the variable Name, with their slots.
+struct TOccurrence {
+  int Slot;
+  const TIEPatternMatchTest* Test;
+};
+std::vector<TOccurrence> Occurrences(const TIEPattern& P, const std::string& Name) {
+  std::vector<TOccurrence> R;
+  for (int S = 0; S < P.GetSlotCount(); ++S)
+    for (const auto& T : P.GetSlotTests(S)) {
+      const IIEValue& V = T->SlotValue();
+      if (V && IEVariableTypes.Contains(V->DType()) && V->Text() == Name) R.push_back({S, T.get()});
+    }
+  return R;
+}
+
+// The occurrence the others of a pattern are compared with: where the pattern binds the variable
+// (Binding, when it is the pattern's own), else its first occurrence without "~"; nil when every
+// occurrence is a "~" test.
+const TOccurrence* Anchor(const TIEPattern& P, const std::vector<TOccurrence>& All,
+                          const TBinding* Binding, int Index) {
+  const bool Own = Binding && Binding->FactIndex() == Index;
+  for (const TOccurrence& O : All)
+    if (O.Test->SlotTestType() == sttEquals &&
+        (!Own || (P.GetSlotName(O.Slot) == Binding->SlotIndex() &&
+                  O.Test->MultiSlotSubIndex() == Binding->SubIndex())))
+      return &O;
+  return nullptr;
+}
+
+}  // namespace
+
 void TReteNetwork::SecondPass(TCompile& C) {
   const auto& Patterns = C.Rule->Patterns().Patterns();
   for (size_t K = 0; K < Patterns.size(); ++K) {
     TIEPattern* P = Patterns[K];
     if (P->IsTest()) continue;
-    std::set<std::string> Handled;  // this pass's own: the joins still need every variable
+    std::set<std::string> Handled;
     for (int I = 0; I < P->GetSlotCount(); ++I)
       for (int TI = 0; TI < P->GetSlotTestCount(I); ++TI) {
-        TIEPatternMatchTest* T = P->GetSlotTest(I, TI);
-        const IIEValue& V = T->SlotValue();
-        if (!V || !IEVariableTypes.Contains(V->DType()) || Handled.count(V->Text())) continue;
-        // Every later occurrence of the same variable, in a later slot or later in this one.
-        for (int J = I; J < P->GetSlotCount(); ++J)
-          for (int UI = (J == I ? TI + 1 : 0); UI < P->GetSlotTestCount(J); ++UI) {
-            TIEPatternMatchTest* U = P->GetSlotTest(J, UI);
-            if (!U->SlotValue() || !U->SlotValue()->Equals(V)) continue;
-            bool TEq = T->SlotTestType() == sttEquals, UEq = U->SlotTestType() == sttEquals;
-            if (!TEq && !UEq) continue;
-            C.Tails[K] = CreateSuccessor(
-                C, C.Tails[K], TEq && UEq ? pmtTestSlotValueEqual : pmtTestSlotValueNotEqual,
-                nullptr,
-                {P->GetSlotName(I), P->GetSlotName(J), T->MultiSlotSubIndex(),
-                 U->MultiSlotSubIndex()});
-          }
-        Handled.insert(V->Text());
+        const IIEValue& V = P->GetSlotTest(I, TI)->SlotValue();
+        if (!V || !IEVariableTypes.Contains(V->DType()) || !Handled.insert(V->Text()).second)
+          continue;
+        // Every other occurrence of the variable is compared with one that binds or equals it.
+        const std::vector<TOccurrence> All = Occurrences(*P, V->Text());
+        if (All.size() < 2) continue;
+        const TOccurrence* A = Anchor(
+            *P, All, C.Rule->VisibleBinding(V->Text(), static_cast<int>(K)), static_cast<int>(K));
+        if (!A) continue;  // only "~" tests: each meets the join by itself
+        for (const TOccurrence& U : All) {
+          if (&U == A) continue;
+          const bool Equal = U.Test->SlotTestType() == sttEquals;
+          if (Equal && U.Slot == A->Slot &&
+              U.Test->MultiSlotSubIndex() == A->Test->MultiSlotSubIndex())
+            continue;  // the very field again
+          C.Tails[K] = CreateSuccessor(
+              C, C.Tails[K], Equal ? pmtTestSlotValueEqual : pmtTestSlotValueNotEqual, nullptr,
+              {P->GetSlotName(A->Slot), P->GetSlotName(U.Slot), A->Test->MultiSlotSubIndex(),
+               U.Test->MultiSlotSubIndex()});
+        }
       }
   }
 }
@@ -353,21 +388,27 @@ void TReteNetwork::ThirdPass(TCompile& C) {
         P->IsTest() ? NewTestNode() : NewJoinNode(P->NegatedCount() > 0, P->Unique(), false);
     std::unique_ptr<TTestNode, void (*)(TTestNode*)> Guard(Node, [](TTestNode* N) { Free(N); });
     auto* Join = dynamic_cast<TJoinNode*>(Node);
+    std::set<std::string> Handled;
     for (int S = 0; S < P->GetSlotCount(); ++S)
       for (const auto& T : P->GetSlotTests(S)) {
         const IIEValue& V = T->SlotValue();
         if (!V) continue;
         if (IEVariableTypes.Contains(V->DType())) {
-          if (C.Handled[I].count(V->Text())) continue;
-          TBinding* B = C.Rule->GetBindingByName(V->Text());
+          if (!Handled.insert(V->Text()).second) continue;
+          TBinding* B = C.Rule->VisibleBinding(V->Text(), static_cast<int>(I));
           if (!B) throw EIEException(Format(SCorruptedVariable, {V->Text()}));
-          C.Handled[I].insert(V->Text());
           if (B->FactIndex() == static_cast<int>(I) || !Join) continue;
-          Join->AddTest(T->SlotTestType(), B->FactIndex(), P->GetSlotName(S),
-                        T->MultiSlotSubIndex(), B->SlotIndex(), B->SubIndex());
+          // Bound before: the occurrence the second pass compares the others with meets the
+          // binding; without one, every occurrence ("~" tests all) meets it by itself.
+          const std::vector<TOccurrence> All = Occurrences(*P, V->Text());
+          const TOccurrence* A = Anchor(*P, All, B, static_cast<int>(I));
+          for (const TOccurrence& U : All)
+            if (!A || &U == A)
+              Join->AddTest(U.Test->SlotTestType(), B->FactIndex(), P->GetSlotName(U.Slot),
+                            U.Test->MultiSlotSubIndex(), B->SlotIndex(), B->SubIndex());
         } else if (V->DType() == dtFunCall) {
           if (BackChained) throw EIEException(Format(SBackChainFuncallPatterns, {P->Name()}));
-          IFunCall Compiled = Evaluate(*V->FunCallPtr(), C.Rule);
+          IFunCall Compiled = Evaluate(*V->FunCallPtr(), C.Rule, static_cast<int>(I));
           if (!P->IsTest() && !HasMorePatterns(*Compiled, static_cast<int>(I))) continue;
           Node->AddTest(T->SlotTestType(), P->GetSlotName(S), T->MultiSlotSubIndex(),
                         NewRef<TIEValue>(Compiled));
@@ -509,14 +550,8 @@ void TReteNetwork::AddRule(TRule* Rule) {
     FRuleOrder.push_back(Rule);
   Rule->FreeNotification(this);
   size_t N = Rule->Patterns().Count();
-  TCompile C{Rule,
-             &Nodes,
-             std::vector<TReteNode*>(N),
-             std::vector<TReteNode*>(N),
-             std::vector<std::set<std::string>>(N),
-             {},
-             {},
-             Rule->CompileTrace()};
+  TCompile C{Rule, &Nodes, std::vector<TReteNode*>(N), std::vector<TReteNode*>(N),
+             {},   {},     Rule->CompileTrace()};
   try {
     FirstPass(C);
     SecondPass(C);

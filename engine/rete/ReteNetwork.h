@@ -76,8 +76,9 @@ class TReteNetwork : public TGGraph {
   virtual TTestNode* NewTestNode();
   virtual TJoinNode* NewJoinNode(bool Negated, bool Unique, bool PrefixJoin);
   virtual TPatternMatchTerminalNode* NewTerminalNode(TRule* Rule);
-  // A compiled copy of Call: variables bound by the rule become binding references.
-  IFunCall Evaluate(const TFunctionCall& Call, TRule* Rule);
+  // A compiled copy of Call, a call of the rule's pattern at PatternIndex: the variables the
+  // pattern sees bound become binding references.
+  IFunCall Evaluate(const TFunctionCall& Call, TRule* Rule, int PatternIndex);
 
  private:
   friend class TReteNode;

@@ -239,6 +239,25 @@ TBinding* TRule::GetBindingByName(const std::string& Name) const {
   return I < 0 ? nullptr : FBindings[I];
 }
 
+namespace {
+// A pattern whose fact takes its place in the partial match: not negated, existential or a test.
+bool Positive(const TIEPattern* P) { return P && P->NegatedCount() == 0 && !P->IsTest(); }
+}  // namespace
+
+TBinding* TRule::VisibleBinding(const std::string& Name, int Index) const {
+  TBinding* Own = nullptr;
+  for (TBinding* B : FBindings) {
+    if (B->Name() != Name) continue;
+    const int At = B->FactIndex();
+    if (At == Index) {
+      if (!Own) Own = B;
+    } else if (At >= 0 && At < Index && At < FPatterns.Count() && Positive(FPatterns[At])) {
+      return B;
+    }
+  }
+  return Own;
+}
+
 void TRule::SubstFunCall(TFunctionCall& Call,
                          const std::vector<std::pair<std::string, std::string>>& Renames) {
   for (const IIEValue& A : Call.Arguments()) {
@@ -258,8 +277,9 @@ void TRule::SubstFunCall(TFunctionCall& Call,
   }
 }
 
-// Records where each variable of the pattern first occurs; a negated pattern's anonymous
-// variables get names of their own.
+// Records where each variable of the pattern is bound: at its first occurrence that is not "~",
+// unless an earlier positive pattern bound it already. A negated or existential element binds its
+// new variables for itself alone; its anonymous ones get names of their own.
 void TRule::CollectBindings(TIEPattern* P, int Index) {
   std::string Bound = P->BoundName();
   if (P->Name().rfind(SBackChainPrefix, 0) == 0 && Bound.empty())
@@ -274,16 +294,29 @@ void TRule::CollectBindings(TIEPattern* P, int Index) {
       const IIEValue& V = T->SlotValue();
       if (!V || !IEVariableTypes.Contains(V->DType())) continue;
       std::string Name = V->Text();
-      if (GetBindingByName(Name)) continue;
+      if (VisibleBinding(Name, Index)) continue;
       if (P->IsNegated() && Name.rfind(SBlankPrefix, 0) == 0) {
         std::string NewName = "_" + std::to_string(FPatterns.Count()) + "_" + Name;
         Renames.emplace_back(Name, NewName);
         T->SetSlotValueNoCopy(NewRef<TIEValue>(NewName, V->DType()));
         Name = NewName;
-      } else if (T->SlotTestType() == sttNotEquals) {
-        throw EIEException(Format(SNegatedVariable, {Name}));
       }
-      AddBinding(Name, Index, P->GetSlotName(S), T->MultiSlotSubIndex());
+      // Bound where it is first met without "~", in the pattern's slot order: the slots are kept
+      // sorted by name, so the order written says nothing.
+      const TIEPatternMatchTest* Binder = nullptr;
+      int BinderSlot = -1;
+      for (int S2 = 0; S2 < P->GetSlotCount() && !Binder; ++S2)
+        for (const auto& U : P->GetSlotTests(S2)) {
+          const IIEValue& W = U->SlotValue();
+          if (U->SlotTestType() == sttEquals && W && IEVariableTypes.Contains(W->DType()) &&
+              W->Text() == Name) {
+            Binder = U.get();
+            BinderSlot = S2;
+            break;
+          }
+        }
+      if (!Binder) throw EIEException(Format(SNegatedVariable, {Name}));
+      AddBinding(Name, Index, P->GetSlotName(BinderSlot), Binder->MultiSlotSubIndex());
     }
   if (!Renames.empty())
     for (int S = 0; S < P->GetSlotCount(); ++S)
@@ -318,12 +351,14 @@ void TRule::AddPattern(TIEPattern* Pattern) {
     FPatterns.FItems.insert(FPatterns.FItems.begin(), Initial);
     Inserted = true;
   }
+  // Alternatives first: what is left of a "|" group is its binding variable and a call, so that
+  // only true bindings are collected.
+  Pattern->FixTests();
   // Bindings record pattern positions: an insertion before the end shifts the later ones.
   if (!Inserted && Index == FPatterns.Count() - 1)
     CollectBindings(Pattern, Index);
   else
     RebuildBindings();
-  Pattern->FixTests();
   if (Pattern->Name().rfind(SBackChainPrefix, 0) == 0) {
     TIEPattern* Goal = NewObject<TIEPattern>(
         this, 1, Pattern->Name().substr(std::string(SBackChainPrefix).size()), *Pattern);

@@ -107,6 +107,10 @@ class TRule : public TComponent, public IPatternOwner {
   TBinding* GetBinding(int Index) const { return FBindings.at(Index); }
   int IndexOfBinding(const std::string& Name) const;
   TBinding* GetBindingByName(const std::string& Name) const;
+  // The binding a variable of the pattern at Index refers to: the one an earlier positive pattern
+  // made, else the pattern's own; nil when there is neither. A variable first met in a negated or
+  // existential element is that element's own: nothing outside it sees it.
+  TBinding* VisibleBinding(const std::string& Name, int Index) const;
   // Renames variables inside a call (recursively), keeping their kind.
   static void SubstFunCall(TFunctionCall& Call,
                            const std::vector<std::pair<std::string, std::string>>& Renames);

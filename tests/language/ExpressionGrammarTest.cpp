@@ -71,7 +71,6 @@ TEST_F(ExpressionGrammarTest, MalformedExpressionsNameWhatIsWrong) {
       {"(f ((1 2) x))", "Expected \")\" in ParseFuzzyPoints"},
       {"(modify ?f x)", ""},
       {"(modify ?f (1 2))", "Expected \"( <atom>\" in ParseValuePair"},
-      {"(modify ?f (x))", "Expected value missing in ParseValuePair"},
       {"(modify ?f (x 1 & 2))", "Expected \")\" in ParseValuePair"},
   };
   for (const auto& C : Cases) {
