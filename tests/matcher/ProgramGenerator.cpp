@@ -310,7 +310,7 @@ TFieldConstraint TProgramGenerator::MakeField(const TProgram& P, TScope& Scope) 
       Bind(R.Chance(50));
       F.Alternatives = {{ConstTerm(Value())}, {ConstTerm(Value())}};
       break;
-    case 6: {  // ?x&~?y, ?y bound before; or ~?y beside ?y when only one is visible
+    case 6: {  // ~?y, ?x&~?y or ?x&?y, with ?y bound before
       std::vector<std::string> Others = Other("");
       if (Others.empty()) {
         Bind(true);
@@ -323,7 +323,7 @@ TFieldConstraint TProgramGenerator::MakeField(const TProgram& P, TScope& Scope) 
       }
       Bind(R.Chance(60));
       if (F.Var == Y) break;
-      F.Alternatives = {{VarTerm(Y, true)}};
+      F.Alternatives = {{VarTerm(Y, R.Chance(70))}};
       break;
     }
     case 7:  // ?x&:(...)
