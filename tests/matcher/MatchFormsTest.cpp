@@ -7,21 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/InferenceEngine.h"
+#include "language/LanguageFixture.h"
 
 namespace norvale {
 namespace {
 
-class MatchForms : public ::testing::Test {
+class MatchForms : public test::EngineFixture {
  protected:
-  void SetUp() override {
-    Engine = NewObject<TInferenceEngine>(nullptr);
-    Engine->OnPrintOut = [this](TObject*, const std::string&, const std::string& Text) {
-      Console += Text;
-    };
-  }
-  void TearDown() override { Free(Engine); }
-
   // The activations as "rule: f-1,f-2", sorted; the places of not and exists elements left out.
   std::vector<std::string> Agenda() const {
     std::vector<std::string> R;
@@ -38,9 +30,6 @@ class MatchForms : public ::testing::Test {
     std::sort(R.begin(), R.end());
     return R;
   }
-
-  TInferenceEngine* Engine = nullptr;
-  std::string Console;
 };
 
 struct TFormCase {
@@ -190,14 +179,7 @@ TEST_F(MatchForms, PrintedRulesReadBackToTheSameRule) {
 }
 
 TEST_F(MatchForms, ErrorsNameTheVariable) {
-  auto Error = [&](const std::string& Text) -> std::string {
-    try {
-      Engine->Parse(Text);
-    } catch (const Exception& E) {
-      return E.Message();
-    }
-    return "<no error>";
-  };
+  auto Error = [&](const std::string& Text) { return ParseError(Text); };
   EXPECT_NE(Error("(defrule r (p ?x) (not (q ?y)) => (printout t ?y crlf))")
                 .find("Variable ?y of rule r is bound only inside a not or exists element"),
             std::string::npos);
@@ -205,8 +187,7 @@ TEST_F(MatchForms, ErrorsNameTheVariable) {
                 .find("Variable ?y of rule r is bound only inside a not or exists element"),
             std::string::npos);
   // Bound again by the actions themselves: no error.
-  EXPECT_EQ(Error("(defrule r2 (p ?x) (not (q ?y)) => (bind ?y 1) (printout t ?y crlf))"),
-            "<no error>");
+  EXPECT_EQ(Error("(defrule r2 (p ?x) (not (q ?y)) => (bind ?y 1) (printout t ?y crlf))"), "");
   EXPECT_NE(Error("(defrule r3 (p ~?x) =>)").find("First Use of Variable is negated"),
             std::string::npos);
   Engine->Parse("(deftemplate t (multislot m) (slot s))");
