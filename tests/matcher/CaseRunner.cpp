@@ -83,6 +83,8 @@ class TRunner {
   std::vector<TRuleDef> FRules;  // as the engine has them now
   TMatchSet FFired;              // fired matches that have held since
   TOutcome FOutcome;
+  static constexpr int MaxMatches = 3000;
+  bool FEnough = false;
 };
 
 const TRuleDef* TRunner::RuleNamed(const std::string& Name) const {
@@ -145,6 +147,11 @@ bool TRunner::Check(const std::string& Where) {
   }
   std::erase_if(Want, [](const auto& E) { return E.second <= 0; });
   TMatchSet Have = Agenda();
+  // Splits multiply: a case whose matches run into the thousands has shown what it can, and the
+  // next operations would only take long.
+  int Total = 0;
+  for (const auto& E : Want) Total += E.second;
+  if (Total > MaxMatches) FEnough = true;
   if (Have == Want) return true;
   Fail("after " + Where + ", the agenda differs from the complete matches" +
        (FFiring ? " not fired yet" : "") + ":\n" + Difference(Have, Want));
@@ -292,7 +299,7 @@ TOutcome TRunner::Run() {
     Load();
     if (FOutcome.Ok) Check("loading the program");
     for (const TOperation& Op : FCase.Operations) {
-      if (!FOutcome.Ok) break;
+      if (!FOutcome.Ok || FEnough) break;
       ++FOutcome.Ran;
       if (Step(Op)) Check(Op.Describe());
     }

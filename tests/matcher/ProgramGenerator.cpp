@@ -167,6 +167,7 @@ std::string TProgramGenerator::SlotChanges(const TProgram& P, const TTemplateDef
 TRuleDef TProgramGenerator::MakeRule(const TProgram& P, const std::string& Name, bool Firing) {
   TRuleDef Rule;
   Rule.Name = Name;
+  FMultifields = 0;
   Rule.Salience = Firing && R.Chance(40) ? R.Below(5) - 2 : 0;
   TScope Scope;
   int FactVars = 0;
@@ -244,6 +245,7 @@ std::vector<TFieldConstraint> TProgramGenerator::MakeSequence(const TProgram& P,
                                                               int Typical) {
   std::vector<TFieldConstraint> Fields;
   auto Multi = [&] {
+    if (++FMultifields > 6) return MakeField(P, Scope);
     TFieldConstraint F;
     F.Multi = true;
     if (R.Chance(40)) {

@@ -75,6 +75,9 @@ class TProgramGenerator {
 
   uint64_t FSeed;
   TRandom R;
+  // The multifield fields of the rule being made: a few at the most, or the splits multiply
+  // into more matches than a check can count.
+  int FMultifields = 0;
 };
 
 }  // namespace norvale::matcher
