@@ -50,8 +50,8 @@ std::string TTerm::Render() const {
 }
 
 std::string TFieldConstraint::Render() const {
-  if (Multi) return "$?" + Var;
-  std::string R = Var.empty() ? "" : "?" + Var;
+  std::string R = Var.empty() ? "" : (Multi ? "$?" : "?") + Var;
+  if (Multi && Var.empty()) return "$?";
   if (Alternatives.empty()) return R.empty() ? "?" : R;
   if (!R.empty()) R += "&";
   for (size_t A = 0; A < Alternatives.size(); ++A) {

@@ -61,7 +61,8 @@ struct TTerm {
 };
 
 // The constraint of one field position: an optional variable bound (or tested) first, then an "or"
-// of "and"s of terms. A multifield position holds only its variable (empty: the wildcard "$?").
+// of "and"s of terms. A multifield position holds its variable (empty: the wildcard "$?") and, with
+// a variable, predicates on it.
 struct TFieldConstraint {
   bool Multi = false;
   std::string Var;

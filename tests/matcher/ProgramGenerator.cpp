@@ -192,6 +192,7 @@ TCondition TProgramGenerator::MakeCondition(const TProgram& P, TScope& Scope, bo
   if (Kind == 3) {
     C.IsTest = true;
     C.Test = MakePredicate(P, Scope, "", 0);
+    if (R.Chance(15)) C.Wrappers = {"not"};  // (not (test ...)) negates the test
     if (R.Chance(15) && Scope.Of('f').size() >= 2) {
       std::vector<std::string> F = Scope.Of('f');
       C.Test = Call(R.Chance(70) ? "neq" : "eq", {Var(F[0]), Var(F[1])});
@@ -252,6 +253,14 @@ std::vector<TFieldConstraint> TProgramGenerator::MakeSequence(const TProgram& P,
       const std::vector<std::string> Bound = Scope.Of('m');
       F.Var = !Bound.empty() && R.Chance(40) ? R.Pick(Bound) : FreshName(Scope, 'm');
       if (!F.Var.empty()) Scope.Vars[F.Var] = 'm';
+      // $?m&:(> (length$ $?m) 1)
+      if (!F.Var.empty() && R.Chance(20)) {
+        static const std::vector<std::string> Compare = {">", "<=", "eq", "neq"};
+        TExpr Length = Call("length$", {TExpr{TExpr::MultiVar, F.Var, {}}});
+        F.Alternatives = {
+            {TTerm{TTerm::Predicate, false, "",
+                   Call(R.Pick(Compare), {Length, Const(std::to_string(R.Below(3)))})}}};
+      }
     }
     return F;
   };

@@ -76,7 +76,7 @@ void TReferenceMatcher::Walk(TWalk& W, size_t Index, TEnv& Env) const {
   }
   const TCondition& C = *W.Conditions[Index];
   if (C.IsTest) {
-    if (IsTrue(Eval(C.Test, Env))) Walk(W, Index + 1, Env);
+    if (IsTrue(Eval(C.Test, Env)) != (C.NegatedCount() % 2 == 1)) Walk(W, Index + 1, Env);
     return;
   }
   const int Negations = C.NegatedCount();
@@ -162,7 +162,15 @@ void TReferenceMatcher::MatchFields(const std::vector<TFieldConstraint>& Fields,
         Next.emplace(C.Var, Segment);
       }
     }
-    MatchFields(Fields, At + 1, Items, End, Next, Found);
+    // A multifield field's constraint: predicates on its variable.
+    bool Holds = C.Alternatives.empty();
+    for (const auto& Alternative : C.Alternatives) {
+      bool All = true;
+      for (const TTerm& T : Alternative)
+        if (T.Kind != TTerm::Predicate || IsTrue(Eval(T.Call, Next)) == T.Negated) All = false;
+      Holds = Holds || All;
+    }
+    if (Holds) MatchFields(Fields, At + 1, Items, End, Next, Found);
   }
 }
 
