@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,24 @@ TEST_F(MatchForms, ActivationsFireOnTheFactsTheyMatch) {
   Console.clear();
   Engine->Run();
   EXPECT_EQ(Console, "d 4\r\n1 1\r\n");
+}
+
+TEST_F(MatchForms, AConstraintSolverSolvesItsPuzzle) {
+  // Not elements with variables bound before them and ~?x among them, at every step.
+  std::ifstream In(std::string(NORVALE_FIXTURES) + "/sudoku.clp");
+  std::stringstream Text;
+  Text << In.rdbuf();
+  Engine->Parse(Text.str());
+  Engine->Reset();
+  Engine->Run();
+  std::vector<std::string> Grid(9, std::string(9, '.'));
+  for (const IFact& F : Engine->FactList())
+    if (F->TemplatePtr()->TemplateName() == "cell")
+      Grid[F->GetValue("row")->AsInteger() - 1][F->GetValue("col")->AsInteger() - 1] =
+          static_cast<char>('0' + F->GetValue("value")->AsInteger());
+  EXPECT_EQ(Grid, (std::vector<std::string>{"534678912", "672195348", "198342567", "859761423",
+                                            "426853791", "713924856", "961537284", "287419635",
+                                            "345286179"}));
 }
 
 TEST_F(MatchForms, PrintedRulesReadBackToTheSameRule) {
