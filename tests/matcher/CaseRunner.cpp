@@ -163,6 +163,7 @@ void TRunner::Prune(const TFact* Leaving) {
   if (FFired.empty() || !FOutcome.Ok) return;
   try {
     TMatchSet Now = Expected(Leaving);
+    if (Now.size() > MaxMatches) FEnough = true;
     for (auto& [K, N] : FFired) {
       auto It = Now.find(K);
       N = std::min(N, It == Now.end() ? 0 : It->second);

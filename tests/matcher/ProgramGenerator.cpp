@@ -441,9 +441,11 @@ std::string TProgramGenerator::MakeAction(const TProgram& P, const TScope& Scope
     auto Field = [&] {
       return !Singles.empty() && R.Chance(50) ? "?" + R.Pick(Singles) : R.Pick(P.Domain);
     };
+    // A multifield variable stands alone: with fields beside it, facts would grow from firing to
+    // firing, and their splits with them.
     auto Fields = [&](int N) {
+      if (!Multis.empty() && R.Chance(30)) return " $?" + R.Pick(Multis);
       std::string S;
-      if (!Multis.empty() && R.Chance(30)) S += " $?" + R.Pick(Multis);
       for (int I = 0; I < N; ++I) S += " " + Field();
       return S;
     };
