@@ -28,8 +28,8 @@ class TFact : public TCloneable {
   int32_t ID() const noexcept { return FID; }
   virtual void SetID(int32_t Value) { FID = Value; }
   // Which restructured copy of a fact this is (multifield matching makes several copies of one
-  // fact, each with the fact's ID): a hash of the splits that made it, never 0; 0 for the fact
-  // itself. Copies with equal hashes are told apart by their values (SameMatchedFact).
+  // fact, each with the fact's ID; the network numbers the splits, so that the same split of a
+  // fact gets the same number and no other split does); 0 for the fact itself.
   int32_t Segment() const noexcept { return FSegment; }
   void SetSegment(int32_t Value) noexcept { FSegment = Value; }
   const IFactTemplate& Template() const noexcept { return FTemplate; }
@@ -98,14 +98,6 @@ class TFact : public TCloneable {
   int32_t FBaseKey = 0;    // and the key its duplicate index holds it under
   IFactTemplate FTemplate;
 };
-
-// The same fact of a partial match: the same ID and, for the copies a multifield match makes, the
-// same split (the same segment hash and the same restructured values).
-inline bool SameMatchedFact(const TFact* A, const TFact* B) {
-  if (A == B) return true;
-  if (!A || !B || A->ID() != B->ID() || A->Segment() != B->Segment()) return false;
-  return A->Segment() == 0 || A->Equals(*B);
-}
 
 // Folds the printed form of a value into a running string hash (h = h * 31 + byte) without
 // building the text.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/core/HashIndex.h"
 #include "engine/core/ValueVector.h"
 #include "engine/engine/InferenceEngine.h"
 
@@ -134,6 +135,7 @@ void TReteNetwork::Clear() {
   FAlphaIndex.clear();
   FAlphaKeys.clear();
   TGGraph::Clear();
+  FSplits.clear();  // no node is left to hold a split
   FRoots.clear();
   InvalidateDispatch();
   FClearing = Was;
@@ -634,6 +636,20 @@ bool TReteNetwork::ProcessToken(const IReteToken& Token) {
   for (TReteNode* R : *Roots)
     if (ProcessTokenOneNode(Token, R)) Any = true;
   return Any;
+}
+
+size_t TReteNetwork::TSplitHash::operator()(const TSplitKey& K) const noexcept {
+  return static_cast<size_t>(
+      MixHash((static_cast<uint64_t>(static_cast<uint32_t>(K.Parent)) << 32 |
+               static_cast<uint32_t>(K.Slot)) ^
+              MixHash(static_cast<uint64_t>(static_cast<uint32_t>(K.Start)) << 32 |
+                      static_cast<uint32_t>(K.Length))));
+}
+
+int32_t TReteNetwork::SplitSegment(int32_t Parent, int Slot, int Start, int Length) {
+  const auto [It, New] = FSplits.try_emplace(TSplitKey{Parent, Slot, Start, Length},
+                                             static_cast<int32_t>(FSplits.size() + 1));
+  return It->second;
 }
 
 void TReteNetwork::Activate(TActivation* Activation) {

@@ -49,6 +49,10 @@ class TReteNetwork : public TGGraph {
   bool ProcessTokenOneNode(const IReteToken& Token, TReteNode* Node);
   // True while a token travels the network (assertions made meanwhile must wait).
   bool Busy() const noexcept { return FBusy > 0; }
+  // The segment of a multifield split (TFact::Segment): the split of the fact with segment Parent
+  // at the multislot at Slot whose field Start takes Length fields. Always the same number for the
+  // same split, never the number of another, never 0.
+  int32_t SplitSegment(int32_t Parent, int Slot, int Start, int Length);
 
   // --- roots ---
   int GetRootCount() const noexcept { return static_cast<int>(FRoots.size()); }
@@ -132,6 +136,16 @@ class TReteNetwork : public TGGraph {
   std::array<TRecentDispatch, 16> FRecentDispatch{};
   int FBusy = 0;
   bool FClearing = false;
+  // The split numbers given so far, by split. They stay while the network has nodes: a fact split
+  // again to leave the network must get the numbers it came with.
+  struct TSplitKey {
+    int32_t Parent, Slot, Start, Length;
+    bool operator==(const TSplitKey&) const = default;
+  };
+  struct TSplitHash {
+    size_t operator()(const TSplitKey& K) const noexcept;
+  };
+  std::unordered_map<TSplitKey, int32_t, TSplitHash> FSplits;
 };
 
 }  // namespace norvale

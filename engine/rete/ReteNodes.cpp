@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/BlockPool.h"
-#include "engine/core/HashIndex.h"
 #include "engine/core/IEFuzzy.h"
 #include "engine/core/ValueVector.h"
 #include "engine/engine/InferenceEngine.h"
@@ -313,17 +312,12 @@ bool TPatternMatchNode::ExpandMultiField(const IReteToken& Token, TFact* Fact,
     List->Add(NewList(Segment));
     for (int I = S + L; I < N; ++I) List->Add(Items[I]);
     // Each segmentation is a partial match of its own: the copies keep the fact's ID and tell
-    // themselves apart by a hash of the splits that made them (and by their values when two
-    // hashes meet). The same fact split again the same way gets the same hash.
+    // themselves apart by the network's number of the split (the same split of the same fact
+    // gets the same number each time it is made).
     IFact Copy = Fact->Clone();
     Copy->PutValueAt(SlotIndex, NewList(List));
-    const uint64_t Path =
-        MixHash(static_cast<uint64_t>(static_cast<uint32_t>(Fact->Segment())) << 32 ^
-                static_cast<uint64_t>(static_cast<uint32_t>(SlotIndex)) << 24 ^
-                static_cast<uint64_t>(static_cast<uint32_t>(S)) << 12 ^
-                static_cast<uint64_t>(static_cast<uint32_t>(Count)));
-    const auto Split = static_cast<int32_t>(Path ^ (Path >> 32));
-    Copy->SetSegment(Split != 0 ? Split : 1);
+    Copy->SetSegment(FRete ? FRete->SplitSegment(Fact->Segment(), SlotIndex, S, L)
+                           : Fact->Segment() * 1024 + Count + 1);
     IReteToken T = NewRef<TIEToken>(Token->Tag(), Copy);
     T->SetStrength(Token->Strength());
     Sink(T);

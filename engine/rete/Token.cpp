@@ -252,7 +252,7 @@ const bool Registered =
      true);
 }  // namespace
 
-bool SamePartialMatch(const TIEToken& A, const TIEToken& B) {
+bool SamePartialMatch(const TIEToken& A, const TIEToken& B) noexcept {
   const TIEToken* X = &A;
   const TIEToken* Y = &B;
   while (X && Y) {
@@ -261,7 +261,7 @@ bool SamePartialMatch(const TIEToken& A, const TIEToken& B) {
     const TFact* F = X->FactPtr();
     const TFact* G = Y->FactPtr();
     if ((F == nullptr) != (G == nullptr)) return false;
-    if (F && !SameMatchedFact(F, G)) return false;
+    if (F && (F->ID() != G->ID() || F->Segment() != G->Segment())) return false;
     X = X->Parent().Get();
     Y = Y->Parent().Get();
   }

@@ -177,16 +177,15 @@ class TIEToken : public TInterfacedPersistent {
   void LeaveParent() noexcept;
 };
 
-// The same partial match: position by position the same facts (SameMatchedFact; a missing fact
-// only matches a missing fact); tags and strengths do not matter.
-bool SamePartialMatch(const TIEToken& A, const TIEToken& B);
+// The same partial match: position by position facts with the same ID and segment (a missing
+// fact only matches a missing fact); tags and strengths do not matter.
+bool SamePartialMatch(const TIEToken& A, const TIEToken& B) noexcept;
 // For two tokens with equal identity hashes, known without loading the first: the first (its
 // parent Parent, a fact of its own when HasFact) and B extend the very same parent by a fact each,
 // and so are the same partial match. The parents' shares of the hash are then equal, and the share
 // of the last position is a bijection of the fact's ID and segment. False says nothing.
 inline bool SameExtension(const TIEToken* Parent, bool HasFact, const TIEToken& B) noexcept {
-  // A copy made by a multifield match has a segment hash, which does not tell its split for sure.
-  return HasFact && Parent == B.Parent().Get() && B.FactPtr() && B.FactPtr()->Segment() == 0;
+  return HasFact && Parent == B.Parent().Get() && B.FactPtr();
 }
 // A hash of the partial match (agrees with SamePartialMatch).
 inline uint64_t PartialMatchHash(const TIEToken& Token) noexcept { return Token.IdentityHash(); }

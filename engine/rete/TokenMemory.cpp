@@ -20,9 +20,13 @@ inline uint64_t ChainHash(const TIEToken* Token) noexcept {
   return CountOf(Token) > 0 ? Token->IdentityHash() : 0;
 }
 
-inline bool SameFact(const TFact* A, const TFact* B) { return SameMatchedFact(A, B); }
+inline bool SameFact(const TFact* A, const TFact* B) noexcept {
+  if (A == B) return true;
+  return A && B && A->ID() == B->ID() && A->Segment() == B->Segment();
+}
 
-inline __attribute__((always_inline)) bool SameChain(const TIEToken* A, const TIEToken* B) {
+inline __attribute__((always_inline)) bool SameChain(const TIEToken* A,
+                                                     const TIEToken* B) noexcept {
   for (;;) {
     const int N = CountOf(A);
     if (N != CountOf(B)) return false;
