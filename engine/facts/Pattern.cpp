@@ -568,6 +568,24 @@ void TIEPattern::FixTests() {
   }
 }
 
+const TIEPatternMatchTest* TIEPattern::BindingTest(const std::string& Name, int& Slot) const {
+  for (int Leading = 1; Leading >= 0; --Leading)
+    for (int S = 0; S < GetSlotCount(); ++S) {
+      const auto& Tests = FSlots[S].Tests;
+      for (size_t I = 0; I < Tests.size(); ++I) {
+        const TIEPatternMatchTest& T = *Tests[I];
+        const IIEValue& V = T.FSlotValue;
+        if (T.SlotTestType() != sttEquals || !V || !IEVariableTypes.Contains(V->DType()) ||
+            V->Text() != Name)
+          continue;
+        if (Leading && I > 0 && Tests[I - 1]->FMultiSlotSubIndex == T.FMultiSlotSubIndex) continue;
+        Slot = S;
+        return &T;
+      }
+    }
+  return nullptr;
+}
+
 void TIEPattern::Assign(TPersistent* Source) {
   auto* P = dynamic_cast<TIEPattern*>(Source);
   if (!P) {

@@ -245,6 +245,10 @@ class TIEPattern : public TPersistent {
                                std::unique_ptr<TIEPatternMatchTest> Test);
   // Compiles "|" alternatives into a binding variable and an or-call test.
   void FixTests();
+  // The test that binds the variable Name in this pattern, with its slot: the first test of Name
+  // without "~" that leads a field's constraint (?w&?x tests ?x, it does not bind it), else the
+  // first without "~", in slot order; nil when every test of Name is a "~" test.
+  const TIEPatternMatchTest* BindingTest(const std::string& Name, int& Slot) const;
 
   void BeginUpdate() noexcept { ++FUpdateCount; }
   void EndUpdate();

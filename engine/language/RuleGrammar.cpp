@@ -4,10 +4,10 @@
 #include <memory>
 #include <set>
 
-#include "engine/engine/InferenceEngine.h"
-#include "engine/language/IEClipsParser.h"
 #include "engine/core/ValueVector.h"
+#include "engine/engine/InferenceEngine.h"
 #include "engine/functions/FunctionCall.h"
+#include "engine/language/IEClipsParser.h"
 #include "engine/rete/IEContext.h"
 #include "engine/rete/Rule.h"
 

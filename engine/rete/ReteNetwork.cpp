@@ -330,17 +330,14 @@ std::vector<TOccurrence> Occurrences(const TIEPattern& P, const std::string& Nam
   return R;
 }
 
-// The occurrence the others of a pattern are compared with: where the pattern binds the variable
-// (Binding, when it is the pattern's own), else its first occurrence without "~"; nil when every
-// occurrence is a "~" test.
+// The occurrence the others of a pattern are compared with: the one the pattern binds the
+// variable with (TIEPattern::BindingTest); nil when every occurrence is a "~" test.
 const TOccurrence* Anchor(const TIEPattern& P, const std::vector<TOccurrence>& All,
-                          const TBinding* Binding, int Index) {
-  const bool Own = Binding && Binding->FactIndex() == Index;
+                          const std::string& Name) {
+  int Slot = -1;
+  const TIEPatternMatchTest* T = P.BindingTest(Name, Slot);
   for (const TOccurrence& O : All)
-    if (O.Test->SlotTestType() == sttEquals &&
-        (!Own || (P.GetSlotName(O.Slot) == Binding->SlotIndex() &&
-                  O.Test->MultiSlotSubIndex() == Binding->SubIndex())))
-      return &O;
+    if (O.Test == T) return &O;
   return nullptr;
 }
 
@@ -360,8 +357,7 @@ void TReteNetwork::SecondPass(TCompile& C) {
         // Every other occurrence of the variable is compared with one that binds or equals it.
         const std::vector<TOccurrence> All = Occurrences(*P, V->Text());
         if (All.size() < 2) continue;
-        const TOccurrence* A = Anchor(
-            *P, All, C.Rule->VisibleBinding(V->Text(), static_cast<int>(K)), static_cast<int>(K));
+        const TOccurrence* A = Anchor(*P, All, V->Text());
         if (!A) continue;  // only "~" tests: each meets the join by itself
         for (const TOccurrence& U : All) {
           if (&U == A) continue;
@@ -403,7 +399,7 @@ void TReteNetwork::ThirdPass(TCompile& C) {
           // Bound before: the occurrence the second pass compares the others with meets the
           // binding; without one, every occurrence ("~" tests all) meets it by itself.
           const std::vector<TOccurrence> All = Occurrences(*P, V->Text());
-          const TOccurrence* A = Anchor(*P, All, B, static_cast<int>(I));
+          const TOccurrence* A = Anchor(*P, All, V->Text());
           for (const TOccurrence& U : All)
             if (!A || &U == A)
               Join->AddTest(U.Test->SlotTestType(), B->FactIndex(), P->GetSlotName(U.Slot),
@@ -647,9 +643,9 @@ size_t TReteNetwork::TSplitHash::operator()(const TSplitKey& K) const noexcept {
 }
 
 int32_t TReteNetwork::SplitSegment(int32_t Parent, int Slot, int Start, int Length) {
-  const auto [It, New] = FSplits.try_emplace(TSplitKey{Parent, Slot, Start, Length},
-                                             static_cast<int32_t>(FSplits.size() + 1));
-  return It->second;
+  return FSplits
+      .try_emplace(TSplitKey{Parent, Slot, Start, Length}, static_cast<int32_t>(FSplits.size() + 1))
+      .first->second;
 }
 
 void TReteNetwork::Activate(TActivation* Activation) {

@@ -313,11 +313,10 @@ bool TPatternMatchNode::ExpandMultiField(const IReteToken& Token, TFact* Fact,
     for (int I = S + L; I < N; ++I) List->Add(Items[I]);
     // Each segmentation is a partial match of its own: the copies keep the fact's ID and tell
     // themselves apart by the network's number of the split (the same split of the same fact
-    // gets the same number each time it is made).
+    // gets the same number each time it is made; the network makes every pattern node).
     IFact Copy = Fact->Clone();
     Copy->PutValueAt(SlotIndex, NewList(List));
-    Copy->SetSegment(FRete ? FRete->SplitSegment(Fact->Segment(), SlotIndex, S, L)
-                           : Fact->Segment() * 1024 + Count + 1);
+    Copy->SetSegment(FRete->SplitSegment(Fact->Segment(), SlotIndex, S, L));
     IReteToken T = NewRef<TIEToken>(Token->Tag(), Copy);
     T->SetStrength(Token->Strength());
     Sink(T);

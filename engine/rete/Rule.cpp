@@ -301,27 +301,10 @@ void TRule::CollectBindings(TIEPattern* P, int Index) {
         T->SetSlotValueNoCopy(NewRef<TIEValue>(NewName, V->DType()));
         Name = NewName;
       }
-      // Bound where it is first met without "~", in the pattern's slot order (the slots are kept
-      // sorted by name, so the order written says nothing); where it leads a field's constraint
-      // rather than where it follows "&" (?w&?x tests ?x), when it does anywhere.
-      const TIEPatternMatchTest* Binder = nullptr;
+      // Bound where the pattern binds it, whatever the order written (the slots are kept
+      // sorted by name).
       int BinderSlot = -1;
-      for (int Leading = 1; Leading >= 0 && !Binder; --Leading)
-        for (int S2 = 0; S2 < P->GetSlotCount() && !Binder; ++S2) {
-          const auto& Tests = P->GetSlotTests(S2);
-          for (size_t I = 0; I < Tests.size(); ++I) {
-            const TIEPatternMatchTest& U = *Tests[I];
-            const IIEValue& W = U.SlotValue();
-            if (U.SlotTestType() != sttEquals || !W || !IEVariableTypes.Contains(W->DType()) ||
-                W->Text() != Name)
-              continue;
-            if (Leading && I > 0 && Tests[I - 1]->MultiSlotSubIndex() == U.MultiSlotSubIndex())
-              continue;
-            Binder = &U;
-            BinderSlot = S2;
-            break;
-          }
-        }
+      const TIEPatternMatchTest* Binder = P->BindingTest(Name, BinderSlot);
       if (!Binder) throw EIEException(Format(SNegatedVariable, {Name}));
       AddBinding(Name, Index, P->GetSlotName(BinderSlot), Binder->MultiSlotSubIndex());
     }
